@@ -1,0 +1,65 @@
+// kavelora-cli: the program's core for scripts and for photographers with thousands of photos.
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace kavelora::cli {
+
+bool isComposedMask(const std::string& text) {
+    if (text.size() != 20) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool signPos = i == 0 || i == 5 || i == 8 || i == 11 || i == 14 || i == 17;
+        const char c = text[i];
+        if (signPos ? (c != '+' && c != '-') : (c < '0' || c > '9')) return false;
+    }
+    return true;
+}
+
+int usageError(const std::string& message) {
+    std::cerr << "kavelora-cli: " << message << "\n";
+    std::cerr << "Try 'kavelora-cli --help'.\n";
+    return 2;
+}
+
+}  // namespace kavelora::cli
+
+namespace {
+
+const char* const HelpText =
+    "Usage:\n"
+    "  kavelora-cli info FILE...                          metadata, one JSON object per line and file\n"
+    "  kavelora-cli shift [--no-backup] MASK FILE...      move every found date of each file by MASK, in place\n"
+    "  kavelora-cli add PROJECT.kvo [--set N] FILE...     add photos to a project (set N, 1 to 15; default 1)\n"
+    "  kavelora-cli sort PROJECT.kvo                      sort the project on date and time\n"
+    "  kavelora-cli set-shift PROJECT.kvo N MASK          give set N the mask MASK and rewrite its lines\n"
+    "  kavelora-cli show PROJECT.kvo                      the project, as JSON lines\n"
+    "  kavelora-cli export PROJECT.kvo FOLDER BASENAME    numbered copies with corrected timestamps\n"
+    "  kavelora-cli --help\n"
+    "\n"
+    "MASK is a change mask in its composed form: a signed difference for year, month, day, hour,\n"
+    "minute and second, such as +0000+00+00+01+00+00 (one hour later).\n"
+    "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kavelora::cli;
+    if (argc < 2) return usageError("a verb is missing");
+    const std::string verb = argv[1];
+    if (verb == "--help" || verb == "-h" || verb == "help") {
+        std::fputs(HelpText, stdout);
+        return 0;
+    }
+    const Args args(argv + 2, argv + argc);
+    static const std::map<std::string, int (*)(const Args&)> verbs = {
+        {"info", cmdInfo},   {"shift", cmdShift}, {"add", cmdAdd},         {"sort", cmdSort},
+        {"set-shift", cmdSetShift}, {"show", cmdShow}, {"export", cmdExport},
+    };
+    const auto it = verbs.find(verb);
+    if (it == verbs.end()) return usageError("unknown verb '" + verb + "'");
+    return it->second(args);
+}
