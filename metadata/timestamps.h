@@ -1,0 +1,24 @@
+// Timestamps (YYYY:MM:DD HH:MM:SS) and change masks as fixed-layout text, and their arithmetic.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kavelora {
+
+// Decimal digits of value, zero-padded on the left to width characters.
+std::string padNumber(long value, int width);
+
+// Days of a month of the Gregorian calendar; 30 for a month outside 1..12.
+int daysInMonth(long month, long year);
+
+// Reads a number from the piece of text at 1-based character position first, length characters long
+// (as far as the text goes): leading blanks skipped, an optional sign, then digits; no digits reads 0.
+long readNumberPiece(std::string_view text, int first, int length);
+
+// Applies a change mask (blank or composed form) to a timestamp (the last 19 characters of a stored
+// form are taken when 20 are given) and returns the new 19-character timestamp. changeTarget 3 (a set's
+// mask being composed) leaves months and days unnormalised.
+std::string applyShift(std::string_view timestamp, std::string_view mask, int changeTarget = 0);
+
+}  // namespace kavelora
