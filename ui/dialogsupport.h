@@ -1,0 +1,16 @@
+// Helpers shared by the program's dialogs.
+#pragma once
+
+class QWidget;
+
+// Places the dialog so that its outer frame is centred over the main window's outer frame:
+// top = main top + (main height - dialog height) / 2, left likewise with the widths. The dialog
+// may reach beyond the main window or the screen. Without a main window nothing moves.
+void centreOverMainWindow(QWidget* dialog, QWidget* mainWindow);
+
+// Twips per pixel of the screen the widget is on (1440 / logical dots per inch; 15 at 96 dpi).
+double twipsPerPixel(const QWidget* widget);
+
+// A length in twips as whole pixels for the widget's screen.
+int twipsToPixels(const QWidget* widget, int twips);
+
