@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each
+# for a bounded time over seeds made in a temporary folder: byte images built in code and, when present,
+# the real camera photos beside the checkout. Fails when any target reports a finding.
+# Environment: KAVELORA_FUZZ_SECONDS (default 60 per target), KAVELORA_FUZZ_BUILD (default build-fuzz),
+# KAVELORA_FUZZ_ONLY (run only the targets named, e.g. "exif project").
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${KAVELORA_FUZZ_SECONDS:-60}
+build=${KAVELORA_FUZZ_BUILD:-build-fuzz}
+samples=${KAVELORA_SAMPLES_DIR:-../shared/samples}
+
+scripts/deps.sh clang libclang-rt-14-dev
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVELORA_BUILD_FUZZ=ON \
+      -DCMAKE_CXX_COMPILER=clang++ -DKAVELORA_BUILD_UI=OFF -DKAVELORA_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target kavelora_fuzz_all
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/fuzz/kavelora_fuzz_seeds" "$work/seeds"
+if [ -d "$samples" ]; then
+    mkdir -p "$work/seeds/exif"
+    cp "$samples"/*.jpg "$work/seeds/exif/" 2>/dev/null || true
+fi
+artifacts=${KAVELORA_FUZZ_ARTIFACTS:-$build/fuzz-findings}
+mkdir -p "$artifacts"
+
+failed=()
+summary=()
+for bin in "$build"/fuzz/fuzz_*; do
+    name=${bin##*/fuzz_}
+    if [ -n "${KAVELORA_FUZZ_ONLY:-}" ] && [[ " $KAVELORA_FUZZ_ONLY " != *" $name "* ]]; then continue; fi
+    corpus="$work/corpus/$name"
+    mkdir -p "$corpus" "$work/seeds/$name"
+    log="$work/$name.log"
+    echo "== fuzz_$name for ${seconds}s"
+    status=0
+    # Photos are cut to 64 KiB: the Exif block lies in the first segments, and short inputs keep the
+    # runs fast.
+    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+           -artifact_prefix="$artifacts/$name-" "$corpus" "$work/seeds/$name" >"$log" 2>&1 || status=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)
+    summary+=("fuzz_$name: ${runs:-?} runs, ${cov:-no coverage line}, exit $status")
+    if [ "$status" -ne 0 ]; then
+        failed+=("$name")
+        tail -60 "$log"
+    fi
+done
+
+echo "== fuzz summary"
+printf '%s\n' "${summary[@]}"
+if ((${#failed[@]})); then
+    echo "fuzz findings in: ${failed[*]} (inputs in $artifacts)" >&2
+    exit 1
+fi
