@@ -1,4 +1,12 @@
 // Caption texts: the built-in English table, language files, and the language dialog's rules.
+//
+// A language file is text beside the program, "*.lng", lines ended by CR LF:
+//   <EN>English          header: "<", two-letter code, ">", display name (lands in entry 0)
+//   <01>File             entry line: "<", index as two digits, ">", the text up to the end of the line
+//   ...
+//   <100>                written for index 100, never read back (its 4th character is not ">")
+// The table holds UTF-8. A file is decoded as UTF-8 when its bytes are valid UTF-8, otherwise as
+// Windows-1252; the template is written as UTF-8.
 #pragma once
 
 #include <string>
@@ -9,31 +17,54 @@
 
 namespace kavelora {
 
-// The built-in English text of index i; empty for an index without one.
+// The maker's line the help and About texts use: the program names itself, never a person.
+inline constexpr const char* MakerName = "the Kavelora project";
+inline constexpr const char* MakerEmailAddress = "info@kavelora.org";
+inline constexpr const char* MakerWebAddress = "https://www.kavelora.org";
+
+// The file name of the template writeLanguageFile produces.
+inline constexpr const char* LanguageTemplateName = "KaveloraEN.lng";
+
+// The built-in English text of index i; empty for an index without one (or outside 0..100).
 const std::string& builtInText(int index);
 bool hasBuiltInText(int index);
 
-// Applies the lines of a language file's bytes to the table (a CR ends a line, LF is dropped).
+// Bytes of a language file as UTF-8: unchanged when they are valid UTF-8, else read as Windows-1252.
+std::string decodeLanguageBytes(std::string_view bytes);
+
+// Applies the lines of a language file's bytes to the table. A CR ends a line, an LF is dropped
+// wherever it stands, and what follows the last CR is not a line. A line counts only when its 1st
+// character is "<" and its 4th ">"; characters 2 and 3 give the index (leading blanks skipped, no
+// number reads 0, a fraction rounds to the nearest whole number) and the text runs from the 5th
+// character to the end of the line. Lines whose index lies outside 0..100 are skipped.
 void applyLanguageBytes(Declararties& s, std::string_view bytes);
 
-// Fills LanguageTable: the built-in texts, then the file LanguageName in the program's folder.
+// Fills LanguageTable: the built-in texts (entries without one keep what they hold), then the file
+// LanguageName in the program's folder when the name is a bare file name and the file can be read.
 void loadLanguageTable(Declararties& s);
 
-// The bytes writeLanguageFile writes for the current table.
+// The bytes writeLanguageFile writes for the current table: the header "<EN>English", then one line
+// per index 1..LanguageTextCount ("<01>" .. "<99>", "<100>"), every line ended by CR LF.
 std::string languageFileText(const Declararties& s);
-// Writes KaveloraEN.lng in the program's folder; the previous file stays whole on failure.
+// Writes KaveloraEN.lng in the program's folder; on failure the previous file stays whole and the
+// result is false.
 bool writeLanguageFile(const Declararties& s);
 
 struct LanguageListItem {
     std::string text;       // display name, " - ", file name
     std::string fileName;
 };
-// The "*.lng" files of the program's folder that start with "<", in the order the folder lists them.
+// The "*.lng" files of the folder whose first line starts with "<", in the order the folder lists
+// them. The display name is the first line (up to the first LF) from its 5th character up to but not
+// including its last character (the CR of a CR LF line); empty when the line is shorter than that.
 std::vector<LanguageListItem> listLanguageFiles(const std::string& folder);
 
 // The language name that OK takes from the combo text: a listed item's own file name, or for typed text
-// its last 14 characters (the whole text when shorter). Empty when the text is empty. Names that are not
-// bare file names give empty (ignored).
+// its last 14 characters (the whole text when shorter). Empty when the text is empty, and empty too
+// for a name that is not a bare file name (such a choice is ignored like an empty one).
 std::string languageNameFromChoice(const std::string& comboText, const std::vector<LanguageListItem>& listed);
+
+// The folder language files lie in: the program's folder.
+std::string languageFolder(const Declararties& s);
 
 }  // namespace kavelora
