@@ -17,15 +17,18 @@ std::string renumberLine(std::string_view line, int number);
 void swapEntries(Declararties& s, int a);
 
 // Adds the named files of folder in the given order with the set text ("SET 01".."SET 15"; empty means
-// "SET 01"). Reads each file's metadata. Returns the number of entries added (the project stops at
-// MaxEntries).
+// "SET 01"). Each path is folder + "/" + name (the name alone when folder is empty). Reads each file's
+// metadata. Returns the number of entries added: the project stops at MaxEntries, and the files that
+// would go beyond it are not added.
 int addSelectedFiles(Declararties& s, const std::string& folder, const std::vector<std::string>& fileNames,
                      std::string_view setText);
 void deleteSelectedEntries(Declararties& s);
 void moveSelectedUp(Declararties& s);
 void moveSelectedDown(Declararties& s);
-// Sorts on the 23-character date-and-time key of the lines, stable. afterPass, when given, runs once per
-// pass of the equivalent exchange sort (at least once), letting the window process pending events.
+// Sorts on the 23-character date-and-time key of the lines (positions 22-44), stable: the order of an
+// exchange sort of neighbours on a strictly greater key, in O(n log n). Lines that move are renumbered;
+// selection marks stay with the positions. afterPass, when given, runs once at the end (the window lets
+// pending events run there).
 void sortOnDate(Declararties& s, const std::function<void()>& afterPass = {});
 void selectAllEntries(Declararties& s);
 void deselectAllEntries(Declararties& s);
