@@ -1,8 +1,34 @@
-// The value logic of the timestamp change dialog: six values in an absolute or relative view,
-// their bounds, the step buttons, the hand entry and the composed mask.
+// The value logic of the timestamp change dialog: six values (year, month, day, hour, minute, second)
+// held in ChangeYear..ChangeSecond, shown either as the components of the new timestamp (absolute view)
+// or as differences to add to ChangeBase (relative view), their bounds, the step buttons, the hand
+// entry, and the composed mask.
+//
+// The dialog keeps the view (its check box) and the hand-entry box; every function here takes the view
+// as `relative` and works on the exchange fields of the state only. How the dialog uses them:
+//   activation          activateChangeValues, then show ChangeBase, the six values and ChangeResult
+//   a step button       commit a pending hand entry (commitHandEntry), then stepChangeValue
+//   click on a value    commit a pending hand entry, set ChangeEditField, open the box with its caption
+//   a typed character   filterHandEntryKey
+//   view box clicked    commit a pending hand entry, then switchChangeView with the box's new state
+//   Reset               commit a pending hand entry, then resetChangeValues
+//   OK                  commit a pending hand entry, hide
+//   Cancel              commit a pending hand entry, activateChangeValues again, hide
+// Every function that changes a value or the view ends with refreshChangeDialog, so ChangeMask and
+// ChangeResult always describe the six values; the dialog then shows changeValueText and ChangeResult.
+//
+// Where a value lies in the texts that are read (1-based characters; a piece is read as a number with
+// leading blanks skipped, an optional sign and digits, no digits reading 0):
+//   value     timestamp YYYY:MM:DD HH:MM:SS    composed mask +YYYY+MM+DD+hh+mm+ss
+//   year      1-4                              1-5
+//   month     6-7                              6-8
+//   day       9-10                             9-11
+//   hour      12-13                            12-14
+//   minute    15-16                            15-17
+//   second    18-19                            18-20
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/declararties.h"
 
@@ -10,27 +36,64 @@ namespace kavelora {
 
 enum ChangeField : int { FieldYear = 1, FieldMonth, FieldDay, FieldHour, FieldMinute, FieldSecond };
 
-// Activation by ChangeTarget: sets the view (relative true/false) through relative, loads the values.
-// Returns whether the view box is enabled. Other targets change nothing (relative is left as it is).
-bool activateChangeValues(Declararties& s, bool& relative);
-// The 20-character mask for the six values in the current view.
+// The six values read from a timestamp, or from a mask, at the positions above; nothing is clamped.
+void loadValuesFromTimestamp(Declararties& s, std::string_view timestamp);
+void loadValuesFromMask(Declararties& s, std::string_view mask);
+
+// Activation by ChangeTarget:
+//   1  absolute view, view box enabled; values from ChangeBase; ChangeResult = ChangeBase
+//   2  ChangeResult = ChangeBase shifted by ChangeMask; absolute view, box disabled; values from ChangeResult
+//   3  relative view, box disabled; values from ChangeMask
+//   any other target: values, view and box stay as they are.
+// Every activation ends with refreshChangeDialog. Returns false (relative and viewEnabled untouched) for
+// a target other than 1, 2 or 3.
+bool activateChangeValues(Declararties& s, bool& relative, bool& viewEnabled);
+
+// The 20-character mask for the six values: for year, month, day, hour, minute and second a sign ("+"
+// for zero or more) and the magnitude zero-padded to 4 digits (year) or 2. In the absolute view each
+// value is first made a difference to the same component of ChangeBase. A magnitude wider than its
+// field (only reachable from values loaded out of range) is held at 9999 or 99 so the layout stays.
 std::string composeShiftMask(const Declararties& s, bool relative);
-// Sets ChangeMask and ChangeResult from the six values.
-void refreshChangeValues(Declararties& s, bool relative);
-// One click of a step button (up or down) of a field, with the bound correction of the view.
+
+// ChangeMask = composeShiftMask, ChangeResult = applyShift(ChangeBase, ChangeMask).
+void refreshChangeDialog(Declararties& s, bool relative);
+
+// One click of a step button: the value moves by one and is corrected for the view, then refresh.
+// Values neither wrap nor carry. Absolute: year 0..9999, month "exactly 13 -> 12" and "exactly 0 -> 1",
+// day above daysInMonth(month, year) -> that number and "exactly 0 -> 1", hour "exactly 24 -> 23" and
+// below 0 -> 0, minute "exactly 60 -> 59" and below 0 -> 0, second 0..59. Relative: year -9999..9999,
+// the others -99..99. The "exactly" corrections test only the one value a single step past the bound
+// gives, so a value loaded out of range is stepped without correction.
 void stepChangeValue(Declararties& s, int field, bool up, bool relative);
-// The view box was clicked: reload the values in the new view.
+
+// The view box was clicked and now shows `relative`: checked reads the values from ChangeMask, unchecked
+// from ChangeResult; then refresh. The new time stays the same.
 void switchChangeView(Declararties& s, bool relative);
-// Reset: zeros (relative) or the base timestamp (absolute).
+
+// Reset: all six values 0 (relative) or read from ChangeBase (absolute); then refresh.
 void resetChangeValues(Declararties& s, bool relative);
 
-// Hand entry. The key filter returns the text after one typed character; handled is false for a
-// character that passes through unchanged (Enter, Escape).
-struct KeyFilterResult { std::string text; bool insert; };
+// The key filter of the hand-entry box, for one typed character:
+//   '0'..'9', Enter (13), Escape (27)   insert = true: the box takes the key as usual
+//   '-' in the relative view            dropped; text = currentText with its leading minus toggled
+//   anything else ('-' in the absolute view, Backspace (8) ...)   dropped; text = currentText
+// When insert is true, text is what the box holds once a digit is added at the end (currentText for
+// Enter and Escape).
+struct KeyFilterResult {
+    std::string text;
+    bool insert = false;
+};
 KeyFilterResult filterHandEntryKey(const std::string& currentText, char typed, bool relative);
-// Commits typed text into ChangeEditField's value, clamped into the view's bounds; clears ChangeEditField.
+
+// Ends a hand entry of ChangeEditField (nothing when it is 0): the typed text is read as a number and
+// stored, then clamped into the view's bounds (upper bound first, then lower; the absolute day against
+// daysInMonth(month, year), then 1); ChangeEditField becomes 0 and the dialog refreshes. A number beyond
+// the range of its field (the seconds are 16-bit) is held at that range's end before it is clamped, so
+// 99999 as the seconds gives 59 (absolute) or 99 (relative).
 void commitHandEntry(Declararties& s, const std::string& typed, bool relative);
-// The value of a field as the value labels show it (plain decimal, "-" when negative).
+
+// The value of a field, and the text its value label shows (plain decimal, "-" when negative).
 long changeValue(const Declararties& s, int field);
+std::string changeValueText(const Declararties& s, int field);
 
 }  // namespace kavelora

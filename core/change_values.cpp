@@ -1,0 +1,225 @@
+#include "core/change_values.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "metadata/timestamps.h"
+
+namespace kavelora {
+
+namespace {
+
+struct Piece {
+    int first;
+    int length;
+};
+// 1-based positions of year, month, day, hour, minute and second.
+constexpr Piece TimestampPieces[6] = {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}};
+constexpr Piece MaskPieces[6] = {{1, 5}, {6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}};
+
+std::int16_t toSecond(long value) {
+    if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
+    if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
+    return static_cast<std::int16_t>(value);
+}
+
+void setValue(Declararties& s, int field, long value) {
+    switch (field) {
+    case FieldYear: s.ChangeYear = value; break;
+    case FieldMonth: s.ChangeMonth = value; break;
+    case FieldDay: s.ChangeDay = value; break;
+    case FieldHour: s.ChangeHour = value; break;
+    case FieldMinute: s.ChangeMinute = value; break;
+    case FieldSecond: s.ChangeSecond = toSecond(value); break;
+    default: break;
+    }
+}
+
+void loadValues(Declararties& s, std::string_view text, const Piece (&pieces)[6]) {
+    for (int f = FieldYear; f <= FieldSecond; ++f)
+        setValue(s, f, readNumberPiece(text, pieces[f - 1].first, pieces[f - 1].length));
+}
+
+// Bounds of a field in a view; the absolute day's upper bound depends on the month and year values.
+long upperBound(const Declararties& s, int field, bool relative) {
+    if (field == FieldYear) return 9999;
+    if (relative) return 99;
+    switch (field) {
+    case FieldMonth: return 12;
+    case FieldDay: return daysInMonth(s.ChangeMonth, s.ChangeYear);
+    case FieldHour: return 23;
+    default: return 59;
+    }
+}
+
+long lowerBound(int field, bool relative) {
+    if (relative) return field == FieldYear ? -9999 : -99;
+    return field == FieldMonth || field == FieldDay ? 1 : 0;
+}
+
+// The typed text as a number: leading blanks skipped, an optional sign, then digits. A number too
+// large for a long is held at the long's range; the clamps then bring it into the field's bounds.
+long readTyped(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    constexpr long limit = std::numeric_limits<long>::max() / 10 - 9;
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (value < limit) value = value * 10 + (text[i] - '0');
+    return negative ? -value : value;
+}
+
+void appendSigned(std::string& out, long value, int width) {
+    out += value < 0 ? '-' : '+';
+    long magnitude = value < 0 ? -value : value;
+    const long widest = width == 4 ? 9999 : 99;
+    if (magnitude > widest) magnitude = widest;
+    out += padNumber(magnitude, width);
+}
+
+}  // namespace
+
+void loadValuesFromTimestamp(Declararties& s, std::string_view timestamp) { loadValues(s, timestamp, TimestampPieces); }
+
+void loadValuesFromMask(Declararties& s, std::string_view mask) { loadValues(s, mask, MaskPieces); }
+
+long changeValue(const Declararties& s, int field) {
+    switch (field) {
+    case FieldYear: return s.ChangeYear;
+    case FieldMonth: return s.ChangeMonth;
+    case FieldDay: return s.ChangeDay;
+    case FieldHour: return s.ChangeHour;
+    case FieldMinute: return s.ChangeMinute;
+    case FieldSecond: return s.ChangeSecond;
+    default: return 0;
+    }
+}
+
+std::string changeValueText(const Declararties& s, int field) { return std::to_string(changeValue(s, field)); }
+
+std::string composeShiftMask(const Declararties& s, bool relative) {
+    std::string mask;
+    mask.reserve(20);
+    for (int f = FieldYear; f <= FieldSecond; ++f) {
+        long value = changeValue(s, f);
+        if (!relative) {
+            const Piece& p = TimestampPieces[f - 1];
+            value -= readNumberPiece(s.ChangeBase, p.first, p.length);
+        }
+        appendSigned(mask, value, f == FieldYear ? 4 : 2);
+    }
+    return mask;
+}
+
+void refreshChangeDialog(Declararties& s, bool relative) {
+    s.ChangeMask = composeShiftMask(s, relative);
+    s.ChangeResult = applyShift(s.ChangeBase, s.ChangeMask, s.ChangeTarget);
+}
+
+bool activateChangeValues(Declararties& s, bool& relative, bool& viewEnabled) {
+    bool known = true;
+    switch (s.ChangeTarget) {
+    case ChangeFile:
+        relative = false;
+        viewEnabled = true;
+        loadValuesFromTimestamp(s, s.ChangeBase);
+        s.ChangeResult = s.ChangeBase;
+        break;
+    case ChangeEntry:
+        s.ChangeResult = applyShift(s.ChangeBase, s.ChangeMask, s.ChangeTarget);
+        relative = false;
+        viewEnabled = false;
+        loadValuesFromTimestamp(s, s.ChangeResult);
+        break;
+    case ChangeSet:
+        relative = true;
+        viewEnabled = false;
+        loadValuesFromMask(s, s.ChangeMask);
+        break;
+    default:
+        known = false;
+        break;
+    }
+    refreshChangeDialog(s, relative);
+    return known;
+}
+
+void stepChangeValue(Declararties& s, int field, bool up, bool relative) {
+    if (field < FieldYear || field > FieldSecond) return;
+    long v = changeValue(s, field) + (up ? 1 : -1);
+    if (relative) {
+        const long bound = field == FieldYear ? 9999 : 99;
+        if (up && v > bound) v = bound;
+        if (!up && v < -bound) v = -bound;
+    } else if (up) {
+        switch (field) {
+        case FieldYear: if (v > 9999) v = 9999; break;
+        case FieldMonth: if (v == 13) v = 12; break;
+        case FieldDay: {
+            const long days = daysInMonth(s.ChangeMonth, s.ChangeYear);
+            if (v > days) v = days;
+            break;
+        }
+        case FieldHour: if (v == 24) v = 23; break;
+        case FieldMinute: if (v == 60) v = 59; break;
+        case FieldSecond: if (v > 59) v = 59; break;
+        default: break;
+        }
+    } else {
+        switch (field) {
+        case FieldMonth:
+        case FieldDay: if (v == 0) v = 1; break;
+        default: if (v < 0) v = 0; break;
+        }
+    }
+    setValue(s, field, v);
+    refreshChangeDialog(s, relative);
+}
+
+void switchChangeView(Declararties& s, bool relative) {
+    if (relative)
+        loadValuesFromMask(s, s.ChangeMask);
+    else
+        loadValuesFromTimestamp(s, s.ChangeResult);
+    refreshChangeDialog(s, relative);
+}
+
+void resetChangeValues(Declararties& s, bool relative) {
+    if (relative) {
+        for (int f = FieldYear; f <= FieldSecond; ++f) setValue(s, f, 0);
+    } else {
+        loadValuesFromTimestamp(s, s.ChangeBase);
+    }
+    refreshChangeDialog(s, relative);
+}
+
+KeyFilterResult filterHandEntryKey(const std::string& currentText, char typed, bool relative) {
+    if (typed >= '0' && typed <= '9') return {currentText + typed, true};
+    if (typed == 13 || typed == 27) return {currentText, true};
+    if (typed == '-' && relative) {
+        if (!currentText.empty() && currentText[0] == '-') return {currentText.substr(1), false};
+        return {"-" + currentText, false};
+    }
+    return {currentText, false};
+}
+
+void commitHandEntry(Declararties& s, const std::string& typed, bool relative) {
+    const int field = s.ChangeEditField;
+    if (field < FieldYear || field > FieldSecond) {
+        s.ChangeEditField = 0;
+        return;
+    }
+    long v = readTyped(typed);
+    if (field == FieldSecond) v = toSecond(v);
+    const long upper = upperBound(s, field, relative);
+    if (v > upper) v = upper;
+    const long lower = lowerBound(field, relative);
+    if (v < lower) v = lower;
+    setValue(s, field, v);
+    s.ChangeEditField = 0;
+    refreshChangeDialog(s, relative);
+}
+
+}  // namespace kavelora
