@@ -1,0 +1,331 @@
+#include "ui/changedate.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/change_values.h"
+#include "ui/dialogsupport.h"
+
+namespace {
+
+struct TwipRect {
+    int left, top, width, height;
+};
+
+// Field columns: caption above value, the up and down buttons stacked just right of the value.
+constexpr int ColumnLeft[3] = {120, 2160, 4200};
+constexpr int RowCaptionTop[2] = {1020, 1920};
+constexpr int RowValueTop[2] = {1290, 2190};
+constexpr int CaptionWidth = 1680, CaptionHeight = 255;
+constexpr int ValueWidth = 1320, ValueHeight = 480;
+constexpr int StepGap = 30, StepSize = 240;
+constexpr int InnerWidth = 6120, InnerHeight = 4020;
+
+const char* const CaptionNames[6] = {"jaarl", "maandl", "dagl", "uurl", "minuutl", "secondel"};
+const char* const ValueNames[6] = {"jaarw", "maandw", "dagw", "uurw", "minuutw", "secondew"};
+const char* const UpNames[6] = {"jaarup", "maandup", "dagup", "uurup", "minuutup", "secondeup"};
+const char* const DownNames[6] = {"jaardown", "maanddown", "dagdown", "uurdown", "minuutdown", "secondedown"};
+const char* const DesignCaptions[6] = {"Jaar:", "Maand:", "Dag:", "Uur:", "Minuut:", "Seconde:"};
+const char* const DesignValues[6] = {"2009", "12", "12", "24", "12", "12"};
+
+// A small filled triangle pointing up or down, drawn at the size the button shows it.
+QIcon arrowIcon(bool up) {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(40, 40, 40));
+    const QPolygonF triangle = up ? QPolygonF({QPointF(6, 23), QPointF(26, 23), QPointF(16, 9)})
+                                  : QPolygonF({QPointF(6, 9), QPointF(26, 9), QPointF(16, 23)});
+    painter.drawPolygon(triangle);
+    return QIcon(pixmap);
+}
+
+void whiteField(QLabel* label) {
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+}
+
+}  // namespace
+
+changedate::changedate(kavelora::Declararties& state, QWidget* mainWindow)
+    : QDialog(mainWindow), state_(state), mainWindow_(mainWindow) {
+    setObjectName("changedate");
+    setWindowTitle("Form1");
+    setModal(true);
+    buildControls();
+    placeControls();
+    // Every press anywhere in the dialog passes through eventFilter first, so a value being typed is
+    // committed before the pressed control does its own work.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+}
+
+void changedate::buildControls() {
+    auto label = [this](const char* name, const QString& text) {
+        auto* l = new QLabel(text, this);
+        l->setObjectName(name);
+        return l;
+    };
+    curdatl_ = label("curdatl", "Huidige tijdstip:");
+    curdat_ = label("curdat", QString());
+    newdatl_ = label("newdatl", "Nieuw tijdstip:");
+    newdat_ = label("newdat", QString());
+    whiteField(curdat_);
+    whiteField(newdat_);
+    curdat_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    newdat_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+
+    const QIcon upIcon = arrowIcon(true);
+    const QIcon downIcon = arrowIcon(false);
+    for (int k = 0; k < 6; ++k) {
+        captions_[k] = label(CaptionNames[k], DesignCaptions[k]);
+        values_[k] = label(ValueNames[k], DesignValues[k]);
+        whiteField(values_[k]);
+        values_[k]->setAlignment(Qt::AlignCenter);
+        values_[k]->setCursor(Qt::IBeamCursor);
+        const int field = k + 1;
+        auto step = [this, field](const char* name, const QIcon& icon, bool up) {
+            auto* b = new QToolButton(this);
+            b->setObjectName(name);
+            b->setIcon(icon);
+            b->setAutoRaise(false);
+            b->setFocusPolicy(Qt::NoFocus);
+            connect(b, &QToolButton::clicked, this, [this, field, up] { stepClicked(field, up); });
+            return b;
+        };
+        ups_[k] = step(UpNames[k], upIcon, true);
+        downs_[k] = step(DownNames[k], downIcon, false);
+    }
+
+    handinvoer_ = new QLineEdit(this);
+    handinvoer_->setObjectName("handinvoer");
+    handinvoer_->setAlignment(Qt::AlignCenter);
+    handinvoer_->setContextMenuPolicy(Qt::NoContextMenu);  // no paste around the key filter
+    handinvoer_->setAcceptDrops(false);
+    handinvoer_->setAttribute(Qt::WA_InputMethodEnabled, false);
+    handinvoer_->hide();
+
+    chkcrelatief_ = new QCheckBox("Relatief ", this);
+    chkcrelatief_->setObjectName("chkcrelatief");
+    datecombo_ = new QCheckBox("Check1", this);
+    datecombo_->setObjectName("datecombo");
+    connect(chkcrelatief_, &QCheckBox::clicked, this, [this] { viewClicked(); });
+    connect(datecombo_, &QCheckBox::clicked, this, [this] { commitPending(); });
+
+    auto button = [this](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);  // Enter typed into the value box must not press a button
+        return b;
+    };
+    resetdate_ = button("resetdate", "Reset");
+    okknop_ = button("okknop", "OK");
+    dannuleerbut_ = button("dannuleerbut", "Annuleren");
+    connect(resetdate_, &QPushButton::clicked, this, [this] { resetClicked(); });
+    connect(okknop_, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(dannuleerbut_, &QPushButton::clicked, this, [this] { cancelClicked(); });
+}
+
+void changedate::placeControls() {
+    auto place = [this](QWidget* w, TwipRect r) {
+        w->setGeometry(twipsToPixels(this, r.left), twipsToPixels(this, r.top), twipsToPixels(this, r.width),
+                       twipsToPixels(this, r.height));
+    };
+    place(curdatl_, {120, 120, 1800, 315});
+    place(curdat_, {2040, 120, 3960, 315});
+    place(newdatl_, {120, 540, 1800, 315});
+    place(newdat_, {2040, 540, 3960, 315});
+    for (int k = 0; k < 6; ++k) {
+        const int x = ColumnLeft[k % 3];
+        const int row = k / 3;
+        place(captions_[k], {x, RowCaptionTop[row], CaptionWidth, CaptionHeight});
+        place(values_[k], {x, RowValueTop[row], ValueWidth, ValueHeight});
+        place(ups_[k], {x + ValueWidth + StepGap, RowValueTop[row], StepSize, StepSize});
+        place(downs_[k], {x + ValueWidth + StepGap, RowValueTop[row] + StepSize, StepSize, StepSize});
+        const int icon = twipsToPixels(this, StepSize) - 4;
+        ups_[k]->setIconSize(QSize(icon, icon));
+        downs_[k]->setIconSize(QSize(icon, icon));
+    }
+    place(chkcrelatief_, {120, 2880, 1920, 315});
+    place(datecombo_, {2160, 2880, 3840, 315});
+    place(resetdate_, {120, 3420, 1320, 420});
+    place(okknop_, {3240, 3420, 1320, 420});
+    place(dannuleerbut_, {4680, 3420, 1320, 420});
+    setFixedSize(twipsToPixels(this, InnerWidth), twipsToPixels(this, InnerHeight));
+}
+
+bool changedate::relative() const { return chkcrelatief_->isChecked(); }
+
+void changedate::showEvent(QShowEvent* event) {
+    activate();
+    QDialog::showEvent(event);
+}
+
+void changedate::activate() {
+    centreOverMainWindow(this, mainWindow_);
+
+    const auto& t = state_.LanguageTable;
+    auto text = [&t](int index) { return QString::fromStdString(t[index]); };
+    curdatl_->setText(text(86));
+    newdatl_->setText(text(87));
+    for (int k = 0; k < 6; ++k)
+        captions_[k]->setText(text(80 + k) + ":");
+    chkcrelatief_->setText(text(88));
+    datecombo_->setText(text(89) + " " + text(90) + " " + text(92) + " " + text(91));
+    resetdate_->setText(text(7));
+    okknop_->setText(text(6));
+    dannuleerbut_->setText(text(8));
+
+    // The box is set by the program here, which emits no clicked(): the view switch does not run.
+    bool rel = relative();
+    bool enabled = chkcrelatief_->isEnabled();
+    if (kavelora::activateChangeValues(state_, rel, enabled)) {
+        chkcrelatief_->setChecked(rel);
+        chkcrelatief_->setEnabled(enabled);
+    }
+    curdat_->setText(QString::fromStdString(state_.ChangeBase));
+    refresh();
+}
+
+void changedate::refresh() { refresh(relative()); }
+
+void changedate::refresh(bool relativeView) {
+    kavelora::refreshChangeDialog(state_, relativeView);
+    for (int k = 0; k < 6; ++k)
+        values_[k]->setText(QString::fromStdString(kavelora::changeValueText(state_, k + 1)));
+    newdat_->setText(QString::fromStdString(state_.ChangeResult));
+}
+
+void changedate::commitPending() { commitPending(relative()); }
+
+void changedate::commitPending(bool relativeView) {
+    const int field = state_.ChangeEditField;
+    if (field < kavelora::FieldYear || field > kavelora::FieldSecond) {
+        state_.ChangeEditField = 0;
+        return;
+    }
+    kavelora::commitHandEntry(state_, handinvoer_->text().toStdString(), relativeView);
+    state_.ChangeEditField = 0;
+    handinvoer_->hide();
+    values_[field - 1]->show();
+    refresh(relativeView);
+}
+
+void changedate::dropPending() {
+    const int field = state_.ChangeEditField;
+    state_.ChangeEditField = 0;
+    handinvoer_->hide();
+    if (field >= kavelora::FieldYear && field <= kavelora::FieldSecond)
+        values_[field - 1]->show();
+}
+
+void changedate::openHandEntry(int field) {
+    commitPending();
+    QLabel* value = values_[field - 1];
+    value->hide();
+    state_.ChangeEditField = field;
+    handinvoer_->setGeometry(value->geometry());
+    handinvoer_->setText(value->text());
+    handinvoer_->raise();
+    handinvoer_->show();  // without the keyboard focus: the user clicks into it to type
+}
+
+bool changedate::filterHandEntryKey(QKeyEvent* event) {
+    // Caret movement is no character and passes; Enter and Escape pass through the box without
+    // committing or cancelling, so the dialog does not act on them either.
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (!plain || text.size() != 1 || text[0].unicode() > 0x7f)
+        return true;  // every other key, Backspace and Delete included, is dropped
+    const std::string current = handinvoer_->text().toStdString();
+    const auto result = kavelora::filterHandEntryKey(current, static_cast<char>(text[0].unicode()), relative());
+    if (result.insert)
+        return false;  // a digit: the box inserts it as typed
+    if (result.text != current)
+        handinvoer_->setText(QString::fromStdString(result.text));
+    return true;
+}
+
+bool changedate::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == handinvoer_ && event->type() == QEvent::KeyPress)
+        return filterHandEntryKey(static_cast<QKeyEvent*>(event));
+
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || watched == handinvoer_)
+            return false;
+        for (int k = 0; k < 6; ++k) {
+            if (watched == values_[k]) {
+                openHandEntry(k + 1);
+                return true;
+            }
+        }
+        // Any other press in the dialog, on a control or on the background, commits first.
+        commitPending();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void changedate::stepClicked(int field, bool up) {
+    commitPending();
+    kavelora::stepChangeValue(state_, field, up, relative());
+    refresh();
+}
+
+void changedate::viewClicked() {
+    // The box has already changed: a value still being typed belongs to the view it was typed in.
+    commitPending(!relative());
+    kavelora::switchChangeView(state_, relative());
+    refresh();
+}
+
+void changedate::resetClicked() {
+    commitPending();
+    kavelora::resetChangeValues(state_, relative());
+    refresh();
+}
+
+void changedate::okClicked() {
+    commitPending();
+    accept();
+}
+
+void changedate::cancelClicked() {
+    commitPending();
+    activate();
+    done(QDialog::Rejected);
+}
+
+void changedate::reject() {
+    dropPending();
+    QDialog::reject();
+}
