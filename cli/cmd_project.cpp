@@ -1,12 +1,192 @@
-// The project verbs: add, sort, set-shift, show, export.
+// The project verbs: add, sort, set-shift, show, export. A verb that changes a project loads it (an
+// absent file is an empty project), works as the window's operation does, and saves it. A file that is
+// not a project, or one that is damaged, is left as it is: saving what could be read would lose the rest.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
 #include "cli/commands.h"
+#include "cli/json.h"
+#include "core/declararties.h"
+#include "core/fileio.h"
+#include "metadata/timestamps.h"
+#include "project/export.h"
+#include "project/project_file.h"
+#include "project/project_list.h"
+#include "project/sets.h"
 
 namespace kavelora::cli {
 
-int cmdAdd(const Args&) { return usageError("add is not available yet"); }
-int cmdSort(const Args&) { return usageError("sort is not available yet"); }
-int cmdSetShift(const Args&) { return usageError("set-shift is not available yet"); }
-int cmdShow(const Args&) { return usageError("show is not available yet"); }
-int cmdExport(const Args&) { return usageError("export is not available yet"); }
+namespace {
+
+void fail(const std::string& message) { std::cerr << "kavelora-cli: " << message << "\n"; }
+
+// The state as start-up leaves it: blank set masks, clicks on the list enabled.
+void startState(Declararties& s) {
+    clearProject(s);
+    s.ListClickEnabled = true;
+}
+
+// Loads the project at path into s. Returns false (with a message) when it cannot be worked on.
+bool loadForUse(Declararties& s, const std::string& path, bool absentIsEmpty) {
+    startState(s);
+    if (absentIsEmpty && !fileExists(path)) return true;
+    switch (loadProjectFile(s, path)) {
+    case ProjectLoadStatus::Complete: return true;
+    case ProjectLoadStatus::Unreadable: fail("cannot read the project " + path); break;
+    case ProjectLoadStatus::NotProject: fail(path + " is not a project file (no \"KVO01\" at its start)"); break;
+    case ProjectLoadStatus::Damaged:
+        fail(path + " is damaged; only its first " + std::to_string(s.EntryCount()) + " entries could be read");
+        break;
+    }
+    return false;
+}
+
+int save(const Declararties& s, const std::string& path) {
+    if (saveProject(s, path)) return 0;
+    fail("cannot write the project " + path);
+    return 1;
+}
+
+// A set number 1 to 15 given as decimal digits.
+int parseSetNumber(const std::string& text) {
+    if (text.empty() || text.size() > 2) return 0;
+    for (char c : text)
+        if (c < '0' || c > '9') return 0;
+    const int n = std::stoi(text);
+    return n >= 1 && n <= 15 ? n : 0;
+}
+
+void showProgress(const Declararties& s) {
+    constexpr int Cells = 40;
+    const int filled = std::min(Cells, progressBarWidth(s.ExportIndex, Cells + 1, s.ExportTotal));
+    std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+              << std::string(static_cast<std::size_t>(Cells - filled), ' ') << "] " << s.ExportIndex + 1 << "/"
+              << s.ExportTotal << std::flush;
+}
+
+}  // namespace
+
+int cmdAdd(const Args& args) {
+    if (args.empty()) return usageError("add needs a project file and photos");
+    const std::string project = args[0];
+    std::string setText = "SET 01";
+    Args files;
+    bool options = true;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (options && args[i] == "--") {
+            options = false;
+        } else if (options && args[i] == "--set") {
+            if (i + 1 >= args.size()) return usageError("--set needs a set number from 1 to 15");
+            const int n = parseSetNumber(args[++i]);
+            if (n == 0) return usageError("--set needs a set number from 1 to 15, not '" + args[i] + "'");
+            setText = "SET " + padNumber(n, 2);
+        } else if (options && args[i].size() > 1 && args[i][0] == '-') {
+            return usageError("unknown option '" + args[i] + "'");
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.empty()) return usageError("add needs at least one photo");
+
+    Declararties s;
+    if (!loadForUse(s, project, true)) return 1;
+    int status = 0;
+    for (const std::string& file : files) {
+        if (!fileExists(file) || isDirectory(file)) {
+            fail("no photo " + file + "; not added");
+            status = 1;
+            continue;
+        }
+        // The folder and the name of the argument as given: the path stored is folder + "/" + name.
+        const auto slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
+        const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+        if (addSelectedFiles(s, folder, {name}, setText) == 0) {
+            fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
+            status = 1;
+        }
+    }
+    const int saved = save(s, project);
+    return saved != 0 ? saved : status;
+}
+
+int cmdSort(const Args& args) {
+    if (args.size() != 1) return usageError("sort needs one project file");
+    Declararties s;
+    if (!loadForUse(s, args[0], true)) return 1;
+    sortOnDate(s);
+    return save(s, args[0]);
+}
+
+int cmdSetShift(const Args& args) {
+    if (args.size() != 3) return usageError("set-shift needs a project file, a set number and a mask");
+    const int n = parseSetNumber(args[1]);
+    if (n == 0) return usageError("the set number must be 1 to 15, not '" + args[1] + "'");
+    if (!isComposedMask(args[2]))
+        return usageError("the mask must have the form +YYYY+MM+DD+hh+mm+ss, such as +0000+00+00+01+00+00, not '" +
+                          args[2] + "'");
+    Declararties s;
+    if (!loadForUse(s, args[0], true)) return 1;
+    applySetMask(s, n, args[2]);
+    return save(s, args[0]);
+}
+
+int cmdShow(const Args& args) {
+    if (args.size() != 1) return usageError("show needs one project file");
+    Declararties s;
+    startState(s);
+    const ProjectLoadStatus status = loadProjectFile(s, args[0]);
+    if (status == ProjectLoadStatus::Unreadable) {
+        fail("cannot read the project " + args[0]);
+        return 1;
+    }
+    // What could be read is shown in every case; a foreign or damaged file is also named on stderr.
+    std::string out = "{\"sets\": [";
+    for (int n = 1; n <= 15; ++n) {
+        if (n > 1) out += ", ";
+        out += jsonString(s.SetShift[static_cast<std::size_t>(n)]);
+    }
+    out += "]}\n";
+    for (const auto& e : s.ProjectTable) {
+        out += "{\"line\": " + jsonString(e.ProjectLine) + ", \"path\": " + jsonString(e.ProjectPath) +
+               ", \"date\": " + jsonString(e.ProjectDate) + ", \"mask\": " + jsonString(e.ProjectShift) +
+               ", \"remark\": " + jsonString(e.ProjectRemark) + "}\n";
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    if (status == ProjectLoadStatus::NotProject) {
+        fail(args[0] + " is not a project file (no \"KVO01\" at its start)");
+        return 1;
+    }
+    if (status == ProjectLoadStatus::Damaged) {
+        fail(args[0] + " is damaged; only its first " + std::to_string(s.EntryCount()) + " entries could be read");
+        return 1;
+    }
+    return 0;
+}
+
+int cmdExport(const Args& args) {
+    if (args.size() != 3) return usageError("export needs a project file, a folder and a base name");
+    Declararties s;
+    if (!loadForUse(s, args[0], false)) return 1;
+    if (!prepareExportFolder(s, args[1])) {
+        fail("cannot use or create the folder '" + args[1] + "'");
+        return 1;
+    }
+    const std::string base = args[2];
+    ExportProgress progress;
+    progress.baseName = [&base] { return base; };
+    const bool bar = ::isatty(STDERR_FILENO) == 1 && s.EntryCount() > 0;
+    if (bar) progress.afterCopy = showProgress;
+    const auto skipped = exportProject(s, progress);
+    if (bar) std::cerr << "\n";
+    for (const auto& k : skipped)
+        fail("skipped entry " + std::to_string(k.index + 1) + " (" + k.path + "): " + k.reason);
+    return skipped.empty() ? 0 : 1;
+}
 
 }  // namespace kavelora::cli
