@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jpeg_builder.h"
+
 namespace {
 
 std::string outDir;
@@ -23,6 +25,46 @@ void settingsSeeds() {
     put("settings", "odd", "LANGUAGE=\nBACKUP=true\r\nDIAINTERVAL=9\r\nlanguage=x\r\nLANGUAGE=../etc\r\nDIAINTERVAL=1");
 }
 
+void jpegSeeds() {
+    using namespace kavelora::test;
+    auto add = [](const std::string& name, const ExifImage& image) { put("exif", name, buildJpeg(image).bytes); };
+    ExifImage plain;
+    add("typical_ii", plain);
+    ExifImage mm;
+    mm.bigEndian = true;
+    mm.pixelType = 3;
+    add("typical_mm", mm);
+    ExifImage jfif;
+    jfif.jfif = true;
+    jfif.userComment = std::string("ASCII\0\0\0a remark", 18);
+    add("jfif_comment", jfif);
+    ExifImage late;
+    late.xmpFirst = true;
+    late.iccFirst = true;
+    late.makeAfterPointer = true;
+    add("segments_before_exif", late);
+    ExifImage noNul;
+    noNul.nulTerminate = false;
+    noNul.dateCount = 19;
+    noNul.make = "BQ";
+    add("no_nul_inline_make", noNul);
+    ExifImage loop;
+    loop.exifNextIfd = 8;
+    loop.ifd0Offset = 40;
+    add("next_link_and_far_ifd0", loop);
+    ExifImage bare;
+    bare.exifPointer = false;
+    add("no_exif_pointer", bare);
+    put("exif", "png", pngBytes());
+    put("exif", "picture_only", tinyPicture());
+}
+
+void languageSeeds() {
+    put("language", "header_and_entry", "<EN>English\r\n<01>Bestand\r\n<05> About \r\n<100>x\r\n<5>Over\r\n");
+    put("language", "cp1252", "<NL>Nederlands\r\n<24>Sorteer op d\xe1tum\r\n<-5>weg\r\n<1a>x\r\n<\r\n");
+    put("language", "utf8_lf_only", "<DE>Deutsch\n<21>Fotoinformation \xc3\xa4\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,5 +75,7 @@ int main(int argc, char** argv) {
     outDir = argv[1];
     ::mkdir(outDir.c_str(), 0755);
     settingsSeeds();
+    jpegSeeds();
+    languageSeeds();
     return 0;
 }
