@@ -1,0 +1,85 @@
+#include "ui/fprogress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+
+#include "ui/dialogsupport.h"
+
+fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::function<std::string()> baseName)
+    : QDialog(mainWindow), state_(state), mainWindow_(mainWindow), baseName_(std::move(baseName)) {
+    setObjectName("fProgress");
+    setWindowTitle("Form1");
+    setModal(true);
+    // A title without a close button: the export cannot be stopped once it has started.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(twipsToPixels(this, left), twipsToPixels(this, top), twipsToPixels(this, width),
+                       twipsToPixels(this, height));
+    };
+    lProgress_ = new QLabel("Bezig met exporteren...", this);
+    lProgress_->setObjectName("lProgress");
+    place(lProgress_, 240, 180, 4800, 255);
+
+    shape1_ = new QFrame(this);
+    shape1_->setObjectName("Shape1");
+    shape1_->setFrameShape(QFrame::Box);
+    shape1_->setLineWidth(1);
+    place(shape1_, 240, 540, 4800, 375);
+
+    // The filled part lies on the frame, same left and top, and grows to the right.
+    shape2_ = new QFrame(this);
+    shape2_->setObjectName("Shape2");
+    shape2_->setAutoFillBackground(true);
+    QPalette fill = shape2_->palette();
+    fill.setColor(QPalette::Window, QColor(0, 0, 128));
+    shape2_->setPalette(fill);
+    shape2_->setGeometry(shape1_->x(), shape1_->y(), 1, shape1_->height());
+    shape2_->raise();
+
+    setFixedSize(twipsToPixels(this, 5280), twipsToPixels(this, 1200));
+}
+
+void fProgress::showEvent(QShowEvent* event) {
+    centreOverMainWindow(this, mainWindow_);
+    shape2_->resize(1, shape1_->height());
+    lProgress_->setText(QString::fromStdString(state_.LanguageTable[54]));
+    setWindowTitle(QString::fromStdString(state_.LanguageTable[55]));
+    QDialog::showEvent(event);
+    // The export runs once the window is on the screen, from the event loop of the modal showing.
+    if (!running_ && !pending_) {
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] { runExport(); });
+    }
+}
+
+void fProgress::runExport() {
+    pending_ = false;
+    running_ = true;
+    kavelora::ExportProgress progress;
+    progress.baseName = baseName_ ? baseName_ : std::function<std::string()>([] { return std::string(); });
+    progress.afterCopy = [this](const kavelora::Declararties& s) {
+        shape2_->resize(kavelora::progressBarWidth(s.ExportIndex, shape1_->width(), s.ExportTotal),
+                        shape1_->height());
+        repaint();
+        QCoreApplication::processEvents();
+    };
+    skipped_ = kavelora::exportProject(state_, progress);
+    running_ = false;
+    accept();
+}
+
+void fProgress::reject() {
+    if (!running_ && !pending_)
+        QDialog::reject();
+}
+
+void fProgress::closeEvent(QCloseEvent* event) {
+    if (running_ || pending_)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}

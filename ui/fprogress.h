@@ -1,0 +1,45 @@
+// The export progress window. Each showing runs one export of the whole project: the window appears,
+// the bar grows after every copy, and the window hides itself when the last copy is written. It has no
+// way to stop the export; closing it is refused while the export runs.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/declararties.h"
+#include "project/export.h"
+
+class QFrame;
+class QLabel;
+
+class fProgress : public QDialog {
+    Q_OBJECT
+public:
+    // baseName gives the export's base name; it is asked anew for every copy.
+    fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::function<std::string()> baseName);
+
+    // The entries the last export skipped (none when every copy was written). The window reports nothing.
+    const std::vector<kavelora::ExportSkip>& skipped() const { return skipped_; }
+    bool running() const { return running_; }
+
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void runExport();
+
+    kavelora::Declararties& state_;
+    QWidget* mainWindow_;
+    std::function<std::string()> baseName_;
+    std::vector<kavelora::ExportSkip> skipped_;
+    bool running_ = false;
+    bool pending_ = false;
+    QLabel* lProgress_ = nullptr;
+    QFrame* shape1_ = nullptr;
+    QFrame* shape2_ = nullptr;
+};
