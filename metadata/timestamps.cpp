@@ -1,0 +1,123 @@
+#include "metadata/timestamps.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace kavelora {
+
+namespace {
+
+// Character positions (1-based) and lengths of the six components. A mask piece includes the sign
+// position in front of its digits.
+struct Piece {
+    int first;
+    int length;
+};
+constexpr Piece TimestampPieces[6] = {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}};
+constexpr Piece MaskPieces[6] = {{1, 5}, {6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}};
+
+// Floor division and the matching remainder in 0..unit-1: carries a component into the next one.
+void carry(long& value, long& next, long unit) {
+    long k = value / unit;
+    if (value % unit < 0) --k;
+    value -= k * unit;
+    next += k;
+}
+
+long limitYear(long y) { return y < 0 ? 0 : (y > 9999 ? 9999 : y); }
+
+}  // namespace
+
+std::string padNumber(long value, int width) {
+    std::string digits = std::to_string(value);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+int daysInMonth(long month, long year) {
+    switch (month) {
+    case 1: case 3: case 5: case 7: case 8: case 10: case 12: return 31;
+    case 4: case 6: case 9: case 11: return 30;
+    case 2: return ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0) ? 29 : 28;
+    default: return 30;
+    }
+}
+
+long readNumberPiece(std::string_view text, int first, int length) {
+    if (first < 1 || length <= 0 || static_cast<std::size_t>(first) > text.size()) return 0;
+    std::string_view piece = text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(length));
+    std::size_t i = 0;
+    while (i < piece.size() && piece[i] == ' ') ++i;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) negative = piece[i++] == '-';
+    long value = 0;
+    for (; i < piece.size() && piece[i] >= '0' && piece[i] <= '9'; ++i) {
+        if (value < 100000000L) value = value * 10 + (piece[i] - '0');
+    }
+    return negative ? -value : value;
+}
+
+std::string applyShift(std::string_view timestamp, std::string_view mask, int changeTarget) {
+    if (timestamp.size() > 19) timestamp = timestamp.substr(timestamp.size() - 19);
+    long v[6], d[6];
+    for (int i = 0; i < 6; ++i) {
+        v[i] = readNumberPiece(timestamp, TimestampPieces[i].first, TimestampPieces[i].length);
+        d[i] = readNumberPiece(mask, MaskPieces[i].first, MaskPieces[i].length);
+    }
+    d[5] = static_cast<std::int16_t>(d[5]);
+    long Y = v[0] + d[0], M = v[1] + d[1], D = v[2] + d[2];
+    long h = v[3] + d[3], m = v[4] + d[4], s = v[5] + d[5];
+
+    carry(s, m, 60);
+    carry(m, h, 60);
+    carry(h, D, 24);
+
+    if (M < 0) {
+        const long r = (-M) % 12;
+        Y -= (-M - r) / 12 + 1;
+        M = 12 - r;
+    } else if (M > 12) {
+        const long r = M % 12;
+        Y += (M - r) / 12;
+        M = r;
+    }
+    // A month of 0 is December of the year before, except while a set's mask is shown on the zero
+    // timestamp, where months are differences and 0 must stay 0.
+    if (M == 0 && changeTarget != 3) {
+        M = 12;
+        --Y;
+    }
+    Y = limitYear(Y);
+
+    if (changeTarget != 3) {
+        bool changed = true;
+        while (changed) {
+            changed = false;
+            if (D > daysInMonth(M, Y)) {
+                D -= daysInMonth(M, Y);
+                if (++M == 13) {
+                    M = 1;
+                    ++Y;
+                }
+                changed = true;
+            }
+            if (D < 1) {
+                if (--M == 0) {
+                    M = 12;
+                    --Y;
+                }
+                D += daysInMonth(M, Y);
+                changed = true;
+            }
+        }
+    }
+    Y = limitYear(Y);
+
+    // Only the day of a set's mask can leave its two digits (a day difference near 99 with a carry
+    // of hours); it is shown as 99 so the text keeps its fixed layout.
+    const long day = std::labs(D) > 99 ? 99 : std::labs(D);
+    return padNumber(Y, 4) + ":" + padNumber(std::labs(M), 2) + ":" + padNumber(day, 2) + " " + padNumber(h, 2) +
+           ":" + padNumber(m, 2) + ":" + padNumber(s, 2);
+}
+
+}  // namespace kavelora
