@@ -1,9 +1,120 @@
 // info and shift: reading and correcting photos in place.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
 #include "cli/commands.h"
+#include "cli/json.h"
+#include "core/declararties.h"
+#include "metadata/exif_reader.h"
+#include "metadata/timestamp_writer.h"
+#include "metadata/timestamps.h"
 
 namespace kavelora::cli {
 
-int cmdInfo(const Args&) { return usageError("info is not available yet"); }
-int cmdShift(const Args&) { return usageError("shift is not available yet"); }
+namespace {
+
+std::string lastTimestamp(const std::string& stored) {
+    return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored;
+}
+
+void cannot(const char* what, const std::string& path) {
+    std::cerr << "kavelora-cli: cannot " << what << " " << path << "\n";
+}
+
+// One line of JSON with the fields the reader found, in a fixed key order.
+std::string infoLine(const std::string& path, const Declararties& s) {
+    const auto& found = s.ExifFound;
+    const auto& f = s.ExifFields;
+    std::string o = "{\"path\":" + jsonString(path) + ",\"jpeg\":" + (found[ExifJpeg] ? "true" : "false");
+    auto text = [&](const char* key, const std::string& value) { o += ",\"" + std::string(key) + "\":" + jsonString(value); };
+    auto number = [&](const char* key, long long value) { o += ",\"" + std::string(key) + "\":" + std::to_string(value); };
+    if (found[ExifMake]) text("make", f.Make);
+    if (found[ExifModel]) text("model", f.Model);
+    if (found[ExifWidth]) text("width", f.PixelXDimension);
+    if (found[ExifHeight]) text("height", f.PixelYDimension);
+    if (found[ExifOriginal]) text("original", lastTimestamp(f.DateTimeOriginal));
+    if (found[ExifDigitized]) text("digitized", lastTimestamp(f.DateTimeDigitized));
+    if (found[ExifOriginal]) number("original_pos", f.DateTimeOriginalLoc.Offset);
+    if (found[ExifDigitized]) number("digitized_pos", f.DateTimeDigitizedLoc.Offset);
+    if (found[ExifComment]) {
+        text("comment", f.UserComment);
+        number("comment_pos", f.UserCommentLoc.Offset);
+    }
+    return o + "}\n";
+}
+
+}  // namespace
+
+int cmdInfo(const Args& args) {
+    if (args.empty()) return usageError("info needs at least one FILE");
+    int status = 0;
+    Declararties s;
+    std::string out;
+    for (const std::string& path : args) {
+        if (!readExif(s, path)) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+            std::fflush(stdout);
+            cannot("read", path);
+            status = 1;
+            continue;
+        }
+        out += infoLine(path, s);
+        if (out.size() > 60000) {
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            out.clear();
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return status;
+}
+
+int cmdShift(const Args& args) {
+    bool backup = true;
+    std::size_t i = 0;
+    for (; i < args.size() && args[i] == "--no-backup"; ++i) backup = false;
+    if (i == args.size()) return usageError("shift needs a MASK and at least one FILE");
+    const std::string mask = args[i++];
+    if (!isComposedMask(mask)) {
+        return usageError("'" + mask + "' is not a change mask; MASK is written as +YYYY+MM+DD+hh+mm+ss, "
+                          "for example +0000+00+00+01+00+00");
+    }
+    if (i == args.size()) return usageError("shift needs at least one FILE");
+
+    int status = 0;
+    Declararties s;
+    s.BackupCopy = backup;
+    for (; i < args.size(); ++i) {
+        const std::string& path = args[i];
+        s.CurrentPhotoPath = path;
+        if (!readExif(s, path)) {
+            std::fflush(stdout);
+            cannot("read", path);
+            status = 1;
+            continue;
+        }
+        auto& f = s.ExifFields;
+        const bool original = s.ExifFound[ExifOriginal], digitized = s.ExifFound[ExifDigitized];
+        std::string before = "-", after = "-";
+        if (original) {
+            before = lastTimestamp(f.DateTimeOriginal);
+            after = applyShift(before, mask, ChangeNone);
+            f.DateTimeOriginal = std::string(1, '\0') + after;
+        }
+        if (digitized) f.DateTimeDigitized = std::string(1, '\0') + applyShift(f.DateTimeDigitized, mask, ChangeNone);
+        if (original || digitized) {
+            std::string target;
+            if (!writeTimestamps(s, target)) {
+                std::fflush(stdout);
+                cannot("write", path);
+                status = 1;
+                continue;
+            }
+        }
+        std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+    }
+    return status;
+}
 
 }  // namespace kavelora::cli
