@@ -1,32 +1,185 @@
-// The main window: created at start-up, lives until the program ends.
+// The main window: created at start-up, lives until the program ends. Four panels (photo information,
+// project list, file selection, export), the footer and the menu bar; every operation calls the core.
 #pragma once
+
+#include <functional>
+#include <map>
+#include <string>
 
 #include <QMainWindow>
 
 #include "core/declararties.h"
+#include "ui/hoofdscherm_layout.h"
 
 class QAction;
+class QActionGroup;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class FolderBrowser;
+class ProjectListModel;
+
+class changedate;
+class Setselector;
+class Taalselect;
+class fProgress;
+class commentaarinvoer;
+class Toonfotogroot;
+class Helpform;
+class overscherm;
 
 class hoofdscherm : public QMainWindow {
     Q_OBJECT
 public:
     explicit hoofdscherm(kavelora::Declararties& state, QWidget* parent = nullptr);
+    ~hoofdscherm() override;
 
     kavelora::Declararties& state() { return state_; }
 
-    // Places and sizes the controls from the window's current size.
+    // Places and sizes the controls from the window's current outer size and the task bar's height.
     void scherm();
+    // Loads the caption table and puts its texts on the window.
+    void applyLanguage();
+
+    // Twips per pixel of the window's screen (15 at 96 dots per inch).
+    double twipsPerPixel() const;
+    // Height in pixels of a panel docked at the screen's bottom (0 without one).
+    int taskBarPixels() const;
+
+    // What "Einde" does: end at once without the close handling. Tests replace it.
+    void setEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
+
+    // Operations started by the controls, public so that the window can be driven as the user would.
+    void openPhotoFromFileList(QListWidgetItem* item);
+    void showPhotoInfo(const std::string& path);
+    void editOriginalDate();
+    void editDigitizedDate();
+    void savePhoto();
+    void setFileFolder(const QString& folder);
+    // The folder File1 lists, as native path bytes.
+    const std::string& fileFolder() const { return fileFolder_; }
+    // The path of the picture Image1 shows (empty before the first photo).
+    const std::string& shownPicturePath() const { return shownPicture_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void buildPanels();
     void buildMenus();
+    void connectControls();
     void mirrorSettings();
+    void setSlideInterval(int code);
+    QLabel* addLabel(const char* name, const QString& caption);
+    QPushButton* addButton(const char* name, const QString& caption);
+    QToolButton* addPictureButton(const char* name);
+    QWidget* addShape(const char* name, const QColor& colour);
+    void place(const kavelora::ControlRects& rects);
+    QWidget* control(const std::string& name) const;
+    void setValueLine(QLabel* label, bool found, const QString& value);
+    void loadPreview(const std::string& path);
+
+    // Project list operations.
+    void addFiles();
+    void deleteEntries();
+    void moveUp();
+    void moveDown();
+    void sortDates();
+    void selectAllLines();
+    void deselectAllLines();
+    void selectAllFilesInList();
+    void entryClicked(int row);
+    void selectSetLines();
+    void shiftSetMask();
+    // Project file commands.
+    void openProject();
+    void saveProjectAs();
+    void resetProject();
+    QString chooseProjectFile(bool save);
+    void startExport();
+
+    // The dialogs, each created on first use and kept.
+    void openChangeDialog(const QString& title, bool& datecomboChecked);
+    int chooseSet();
+    void openLanguageDialog();
+    void runExportDialog();
+    void openRemarkDialog();
+    void openLargeView();
+    void runSlideShow();
+    void openHelp();
+    void openAbout();
 
     kavelora::Declararties& state_;
+    std::function<void()> endProgram_;
+    std::map<std::string, QWidget*> controls_;
+    QWidget* central_ = nullptr;
+
+    // Photo information panel.
+    QLabel* bestnaaml_ = nullptr;
+    QLabel* Image1_ = nullptr;
+    QLabel* fabricantl_ = nullptr;
+    QLabel* modell_ = nullptr;
+    QLabel* sizel_ = nullptr;
+    QLabel* datorgl_ = nullptr;
+    QLabel* datdigl_ = nullptr;
+    QLabel* omschrijvingl_ = nullptr;
+    QToolButton* editdatorg_ = nullptr;
+    QToolButton* editdatdig_ = nullptr;
+    QToolButton* editomschr_ = nullptr;
+    QPushButton* savefotobutton_ = nullptr;
+    QPushButton* Command1_ = nullptr;
+    // Project list.
+    QListView* sortlijst_ = nullptr;
+    ProjectListModel* projectModel_ = nullptr;
+    // File panel.
+    FolderBrowser* FolderBrowser1_ = nullptr;
+    QListWidget* File1_ = nullptr;
+    QComboBox* setselectie_ = nullptr;
+    // Export panel.
+    QLineEdit* tNaamexport_ = nullptr;
+    FolderBrowser* FolderBrowser2_ = nullptr;
+    QLabel* bodeml_ = nullptr;
+
+    // Menus.
+    QMenu* Bestand_ = nullptr;
+    QMenu* View_ = nullptr;
+    QMenu* setup_ = nullptr;
+    QMenu* helpmenu_ = nullptr;
+    QAction* saveproject_ = nullptr;
+    QAction* Loadproject_ = nullptr;
+    QAction* projectleegmaken_ = nullptr;
+    QAction* Eindeprog_ = nullptr;
+    QAction* Diashow_ = nullptr;
+    QAction* taal_ = nullptr;
     QAction* backupcopy_ = nullptr;
     QAction* sec1_ = nullptr;
     QAction* sec5_ = nullptr;
     QAction* sec10_ = nullptr;
+    QAction* help_ = nullptr;
+    QAction* Over_ = nullptr;
+
+    QFileDialog* opensave_ = nullptr;
+    QString lastProjectName_;
+    std::string fileFolder_;
+    std::string shownPicture_;
+
+    changedate* changedate_ = nullptr;
+    Setselector* Setselector_ = nullptr;
+    Taalselect* Taalselect_ = nullptr;
+    fProgress* fProgress_ = nullptr;
+    commentaarinvoer* commentaarinvoer_ = nullptr;
+    Toonfotogroot* Toonfotogroot_ = nullptr;
+    Helpform* Helpform_ = nullptr;
+    overscherm* overscherm_ = nullptr;
 };

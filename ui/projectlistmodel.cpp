@@ -1,0 +1,68 @@
+#include "ui/projectlistmodel.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QItemSelectionModel>
+
+ProjectListModel::ProjectListModel(kavelora::Declararties& state, QObject* parent)
+    : QAbstractListModel(parent), state_(state) {}
+
+int ProjectListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : state_.EntryCount();
+}
+
+QVariant ProjectListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= state_.EntryCount()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(state_.ProjectTable[index.row()].ProjectLine));
+}
+
+void ProjectListModel::bindView(QAbstractItemView* view) {
+    view_ = view;
+    view->setModel(this);
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& sel, const QItemSelection& desel) { takeSelection(sel, desel); });
+}
+
+void ProjectListModel::takeSelection(const QItemSelection& selected, const QItemSelection& deselected) {
+    if (applyingMarks_) return;
+    const int n = state_.EntryCount();
+    for (const QItemSelectionRange& range : deselected)
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.ProjectTable[r].Selected = false;
+    for (const QItemSelectionRange& range : selected)
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.ProjectTable[r].Selected = true;
+}
+
+void ProjectListModel::marksChanged() {
+    if (!view_) return;
+    // One range per run of selected rows, applied in one call: fast also for thousands of lines.
+    QItemSelection selection;
+    const int n = state_.EntryCount();
+    for (int r = 0; r < n;) {
+        if (!state_.ProjectTable[r].Selected) {
+            ++r;
+            continue;
+        }
+        int end = r;
+        while (end + 1 < n && state_.ProjectTable[end + 1].Selected) ++end;
+        selection.select(index(r), index(end));
+        r = end + 1;
+    }
+    applyingMarks_ = true;
+    view_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    applyingMarks_ = false;
+}
+
+void ProjectListModel::reload() {
+    const int current = view_ ? view_->selectionModel()->currentIndex().row() : -1;
+    applyingMarks_ = true;
+    beginResetModel();
+    endResetModel();
+    applyingMarks_ = false;
+    if (view_ && current >= 0 && current < state_.EntryCount())
+        view_->selectionModel()->setCurrentIndex(index(current), QItemSelectionModel::NoUpdate);
+    marksChanged();
+}
+
+void ProjectListModel::lineChanged(int row) {
+    if (row >= 0 && row < state_.EntryCount()) emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+}

@@ -1,0 +1,37 @@
+// The project list sortlijst as a view of the project: one display line per entry of ProjectTable.
+// The selection of the view and the entries' Selected marks mirror each other both ways.
+#pragma once
+
+#include <QAbstractListModel>
+
+#include "core/declararties.h"
+
+class QAbstractItemView;
+class QItemSelection;
+
+class ProjectListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit ProjectListModel(kavelora::Declararties& state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Shows this model in view and mirrors the view's selection into the Selected marks.
+    void bindView(QAbstractItemView* view);
+
+    // The rows changed in number or order: show them anew and put the marks on the view. The current
+    // line keeps its position, as a list box keeps its index.
+    void reload();
+    // Only marks changed: put them on the view.
+    void marksChanged();
+    // The line of row changed.
+    void lineChanged(int row);
+
+private:
+    void takeSelection(const QItemSelection& selected, const QItemSelection& deselected);
+
+    kavelora::Declararties& state_;
+    QAbstractItemView* view_ = nullptr;
+    bool applyingMarks_ = false;
+};
