@@ -123,6 +123,12 @@ bool writeFieldAt(const std::string& path, std::string_view text, std::int64_t p
 bool writeTimestamps(Declararties& s, std::string& target) {
     const std::string& source = s.CurrentPhotoPath;
     if (target.empty()) {
+        // A photo that cannot be written (read-only, immutable, vanished) is left alone, and so is the
+        // ".old" copy of an earlier save: no backup is made for a write that cannot happen.
+        int probe = -1;
+        std::uint64_t probeSize = 0;
+        if (!openForWrite(source, probe, probeSize)) return false;
+        ::close(probe);
         if (s.BackupCopy && !s.ExportActive && !copyFile(source, source + ".old")) return false;
         target = source;
     } else if (!copyFile(source, target)) {
