@@ -1,0 +1,162 @@
+// "Save foto" (writeTimestamps on the photo itself) and `kavelora-cli shift` against photos that cannot
+// be written: the photo and its ".old" copy stay as they were, and the caller is told.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/declararties.h"
+#include "metadata/exif_reader.h"
+#include "metadata/timestamp_writer.h"
+#include "tests/robustness/faults.h"
+#include "tests/support/jpeg_builder.h"
+#include "tests/support/testutil.h"
+
+using namespace kavelora;
+using namespace kavelora::test;
+
+namespace {
+
+const std::string PreviousBackup = "the backup copy of an earlier save";
+const std::string NewTime = "2010:05:01 08:00:00";
+
+// A photo in its own folder, with a ".old" copy left by an earlier save.
+struct PhotoFolder {
+    TempDir dir;
+    std::string folder = dir.file("photos");
+    std::string photo = folder + "/IMG_4711.JPG";
+    std::string old = photo + ".old";
+    std::string bytes;
+
+    explicit PhotoFolder(bool withOld = true) {
+        ::mkdir(folder.c_str(), 0755);
+        ExifImage image;
+        image.jfif = true;
+        image.userComment = std::string("ASCII\0\0\0kept as it is", 21);
+        bytes = buildJpeg(image).bytes;
+        writeBytes(photo, bytes);
+        if (withOld) writeBytes(old, PreviousBackup);
+    }
+};
+
+// What a fault does to the folder after the photo was read and before it is written. The returned
+// guard undoes it (attribute removed, mount undone) when it goes out of scope.
+using Guard = std::shared_ptr<void>;
+struct Fault {
+    const char* name;
+    bool withOld;        // a ".old" of an earlier save stands beside the photo
+    bool photoRemains;   // the photo still exists afterwards
+    std::function<Guard(PhotoFolder&)> apply;
+};
+
+template <class T>
+Guard guardOk(std::shared_ptr<T> g) {
+    if (!g->ok()) return nullptr;
+    return g;
+}
+
+const Fault faults[] = {
+    {"immutablePhoto", true, true,
+     [](PhotoFolder& f) { return guardOk(std::make_shared<Immutable>(f.photo)); }},
+    {"readOnlyFolder", true, true,
+     [](PhotoFolder& f) { return guardOk(std::make_shared<ReadOnlyMount>(f.folder)); }},
+    {"backupCannotBeMade", false, true,
+     [](PhotoFolder& f) { return guardOk(std::make_shared<Immutable>(f.folder)); }},
+    {"photoVanished", true, false,
+     [](PhotoFolder& f) {
+         ::unlink(f.photo.c_str());
+         return Guard(&f, [](void*) {});
+     }},
+};
+
+void expectUntouched(const PhotoFolder& f, const Fault& fault) {
+    if (fault.photoRemains)
+        EXPECT_EQ(readBytes(f.photo), f.bytes) << describeDifferences(readBytes(f.photo), f.bytes);
+    else
+        EXPECT_FALSE(exists(f.photo)) << "a vanished photo must not be made again";
+    if (fault.withOld)
+        EXPECT_EQ(readBytes(f.old), PreviousBackup);
+    else
+        EXPECT_FALSE(exists(f.old));
+}
+
+void PrintTo(const Fault& f, std::ostream* os) { *os << f.name; }
+
+class UnwritablePhoto : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(UnwritablePhoto, SaveFotoLeavesPhotoAndBackupAndSaysSo) {
+    const Fault& fault = GetParam();
+    PhotoFolder f(fault.withOld);
+    Declararties s;
+    ASSERT_TRUE(readExif(s, f.photo));
+    ASSERT_TRUE(s.ExifFound[ExifOriginal]);
+    s.CurrentPhotoPath = f.photo;
+    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
+
+    Guard guard = fault.apply(f);
+    if (!guard) GTEST_SKIP() << "this fault cannot be made here";
+    std::string target;
+    EXPECT_FALSE(writeTimestamps(s, target));
+    guard.reset();
+    expectUntouched(f, fault);
+}
+
+TEST_P(UnwritablePhoto, CliShiftLeavesPhotoAndBackupAndExitsOne) {
+    const Fault& fault = GetParam();
+    PhotoFolder f(fault.withOld);
+    PhotoFolder good;  // a photo that can be written: it is still done
+    Guard guard = fault.apply(f);
+    if (!guard) GTEST_SKIP() << "this fault cannot be made here";
+    const RunResult r = runCli({"shift", "+0000+00+00+01+00+00", f.photo, good.photo});
+    guard.reset();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_FALSE(r.err.empty()) << "the failure is named on stderr";
+    expectUntouched(f, fault);
+
+    Declararties s;
+    ASSERT_TRUE(readExif(s, good.photo));
+    EXPECT_EQ(s.ExifFields.DateTimeOriginal.substr(1), "2009:07:15 11:20:30");
+    EXPECT_EQ(readBytes(good.old), good.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnwritablePhoto, ::testing::ValuesIn(faults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A photo that root owns, written by a user who may not write it.
+TEST(UnwritablePhotoForUser, SaveFotoAsUnprivilegedUser) {
+    PhotoFolder f;
+    openPathForOthers(f.folder);
+    Declararties s;
+    ASSERT_TRUE(readExif(s, f.photo));
+    s.CurrentPhotoPath = f.photo;
+    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
+    const int result = inChildAsNobody([&] {
+        std::string target;
+        return writeTimestamps(s, target) ? 1 : 0;
+    });
+    ASSERT_NE(result, 121) << "could not drop to the unprivileged user";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(readBytes(f.photo), f.bytes);
+    EXPECT_EQ(readBytes(f.old), PreviousBackup);
+}
+
+// The photo was cut short by another program after it was read: nothing is written past its end.
+TEST(UnwritablePhotoForUser, PhotoCutShortAfterReading) {
+    PhotoFolder f;
+    Declararties s;
+    ASSERT_TRUE(readExif(s, f.photo));
+    s.CurrentPhotoPath = f.photo;
+    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
+    s.ExifFields.DateTimeDigitized = std::string(1, '\0') + NewTime;
+    const std::string cut = f.bytes.substr(0, static_cast<std::size_t>(s.ExifFields.DateTimeDigitizedPos) + 4);
+    writeBytes(f.photo, cut);
+    std::string target;
+    EXPECT_FALSE(writeTimestamps(s, target));
+    EXPECT_EQ(readBytes(f.photo).size(), cut.size());
+}
+
+}  // namespace
