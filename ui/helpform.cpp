@@ -1,0 +1,91 @@
+#include "ui/helpform.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/dialogsupport.h"
+
+namespace {
+
+// Each control in twips (left, top, width, height), its LanguageTable entry, and whether it is a heading.
+struct HelpControl {
+    int left, top, width, height;
+    int entry;
+    bool heading;
+};
+constexpr HelpControl helpLabels[7] = {
+    {120, 240, 1695, 255, 70, true},    // Label1 "General"
+    {120, 600, 7455, 975, 71, false},   // Label2
+    {120, 1920, 1935, 255, 72, true},   // Label3 "How to?"
+    {120, 2280, 7455, 855, 73, false},  // Label4
+    {120, 3240, 7575, 735, 74, false},  // Label5
+    {120, 4320, 1095, 255, 75, true},   // Label6 "Problems?"
+    {120, 4680, 7455, 975, 76, false},  // Label7
+};
+constexpr HelpControl okButton = {2760, 5880, 1935, 495, 6, false};
+constexpr int insideWidth = 7785;
+constexpr int insideHeight = 6495;
+
+QString text(const kavelora::Declararties& s, int entry) { return QString::fromStdString(s.LanguageTable[entry]); }
+
+}  // namespace
+
+Helpform::Helpform(kavelora::Declararties& state, QWidget* mainWindow)
+    : QDialog(mainWindow), state_(state), mainWindow_(mainWindow) {
+    setObjectName("Helpform");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    for (int i = 0; i < 7; ++i) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString("Label%1").arg(i + 1));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        if (helpLabels[i].heading) {
+            QFont bold = label->font();
+            bold.setBold(true);
+            label->setFont(bold);
+        } else {
+            label->setWordWrap(true);
+        }
+        labels_[i] = label;
+    }
+    Command1_ = new QPushButton(this);
+    Command1_->setObjectName("Command1");
+    Command1_->setDefault(true);
+    connect(Command1_, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+void Helpform::setTexts() {
+    setWindowTitle(text(state_, 4));
+    for (int i = 0; i < 7; ++i) labels_[i]->setText(text(state_, helpLabels[i].entry));
+    Command1_->setText(text(state_, okButton.entry));
+}
+
+// The controls take their designed places. A text that needs more lines than its place holds (another
+// font or a longer translation) pushes everything below it down, keeping the designed gaps, and the
+// dialog grows with it, so no text is ever cut off.
+void Helpform::layOut() {
+    auto px = [this](int twips) { return twipsToPixels(this, twips); };
+    int shift = 0;
+    for (const HelpControl& c : helpLabels) {
+        QLabel* label = labels_[&c - helpLabels];
+        const int width = label->wordWrap() ? px(c.width) : qMax(px(c.width), label->sizeHint().width());
+        const int designHeight = px(c.height);
+        const int needed = label->wordWrap() ? label->heightForWidth(width) : label->sizeHint().height();
+        const int height = qMax(designHeight, needed);
+        label->setGeometry(px(c.left), px(c.top) + shift, width, height);
+        shift += height - designHeight;
+    }
+    const int buttonWidth = qMax(px(okButton.width), Command1_->sizeHint().width());
+    const int buttonHeight = qMax(px(okButton.height), Command1_->sizeHint().height());
+    Command1_->setGeometry(px(okButton.left) - (buttonWidth - px(okButton.width)) / 2, px(okButton.top) + shift,
+                           buttonWidth, buttonHeight);
+    setFixedSize(px(insideWidth), px(insideHeight) + shift + (buttonHeight - px(okButton.height)));
+}
+
+void Helpform::showEvent(QShowEvent* event) {
+    // Texts first: the size the dialog takes depends on them, and centring depends on the size.
+    setTexts();
+    layOut();
+    centreOverMainWindow(this, mainWindow_);
+    QDialog::showEvent(event);
+}

@@ -1,0 +1,160 @@
+#include "ui/toonfotogroot.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QScreen>
+#include <QStringList>
+#include <QTimer>
+#include <cmath>
+
+#include "ui/dialogsupport.h"
+#include "ui/largeview_geometry.h"
+
+Toonfotogroot::Toonfotogroot(kavelora::Declararties& state, QWidget* mainWindow)
+    : QDialog(mainWindow), state_(state), mainWindow_(mainWindow) {
+    setObjectName("Toonfotogroot");
+    setWindowTitle("Kavelora 1.0");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setStyleSheet("Toonfotogroot { background: black; }");
+
+    fotozien_ = new QLabel(this);
+    fotozien_->setObjectName("fotozien");
+    fotozien_->setScaledContents(true);
+    fotozien_->move(0, 0);
+
+    diatimer_ = new QTimer(this);
+    diatimer_->setObjectName("diatimer");
+    diatimer_->setSingleShot(true);
+    // A coarse timer may fire up to 5 % late; the show should keep to its interval.
+    diatimer_->setTimerType(Qt::PreciseTimer);
+    diatimer_->setInterval(5000);
+    connect(diatimer_, &QTimer::timeout, this, [this] {
+        diatimer_->stop();
+        hide();
+    });
+
+    // While one photo of the show is on screen the next one is decoded, so the show moves on as soon
+    // as the interval ends.
+    preloader_ = new QTimer(this);
+    preloader_->setSingleShot(true);
+    preloader_->setInterval(0);
+    connect(preloader_, &QTimer::timeout, this, [this] {
+        if (preloadIndex_ < 0 || preloadIndex_ >= showPaths_.size()) return;
+        preloaded_ = loadPicture(showPaths_[preloadIndex_]);
+    });
+}
+
+QSize Toonfotogroot::screenSize() const {
+    const QScreen* screen = mainWindow_ != nullptr ? mainWindow_->screen() : this->screen();
+    return screen != nullptr ? screen->geometry().size() : QSize(1024, 768);
+}
+
+Toonfotogroot::Picture Toonfotogroot::loadPicture(const QString& path) const {
+    Picture picture;
+    picture.path = path;
+    if (path.isEmpty()) return picture;
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();  // as stored in the file, before its Exif orientation
+    if (!stored.isValid() || stored.isEmpty()) return picture;
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize upright = turned ? stored.transposed() : stored;
+
+    // One picture pixel is one physical screen pixel.
+    const qreal ratio = mainWindow_ != nullptr ? mainWindow_->devicePixelRatioF() : devicePixelRatioF();
+    picture.natural = QSize(qMax(1, int(std::lround(upright.width() / ratio))),
+                            qMax(1, int(std::lround(upright.height() / ratio))));
+    const QSize shown = kavelora::fitLargeView(picture.natural, screenSize());
+    if (shown.isEmpty()) return picture;
+
+    // Decode at the size shown: a JPEG is then scaled while it is decoded, never held in full.
+    QSize decode(qMin(upright.width(), int(std::lround(shown.width() * ratio))),
+                 qMin(upright.height(), int(std::lround(shown.height() * ratio))));
+    if (turned) decode.transpose();
+    if (decode != stored) reader.setScaledSize(decode);
+    picture.image = reader.read();
+    if (!picture.image.isNull()) picture.image.setDevicePixelRatio(ratio);
+    return picture;
+}
+
+void Toonfotogroot::showPicture(const Picture& picture) {
+    fototoon_ = picture;
+    exec();
+    diatimer_->stop();
+    preloader_->stop();
+}
+
+void Toonfotogroot::showLargeView(const QString& path) {
+    const Picture picture = loadPicture(path);
+    if (picture.isNull()) return;
+    state_.SlideShowActive = false;
+    showPicture(picture);
+}
+
+void Toonfotogroot::runSlideShow() {
+    state_.ListClickEnabled = false;
+    state_.SlideShowStop = false;
+
+    // The main window takes no input while the show runs, so the project cannot change under it.
+    showPaths_.clear();
+    for (const auto& entry : state_.ProjectTable) showPaths_ << QFile::decodeName(entry.ProjectPath.c_str());
+
+    for (int i = 0; i < showPaths_.size(); ++i) {
+        const bool ready = preloadIndex_ == i && !preloaded_.path.isNull();
+        Picture picture = ready ? std::move(preloaded_) : loadPicture(showPaths_[i]);
+        preloaded_ = Picture();
+        preloadIndex_ = i + 1 < showPaths_.size() ? i + 1 : -1;
+        if (picture.isNull()) continue;  // gone, not a picture, or without area: skipped
+        state_.SlideShowActive = true;
+        showPicture(picture);
+        if (state_.SlideShowStop) break;
+    }
+
+    showPaths_.clear();
+    preloaded_ = Picture();
+    preloadIndex_ = -1;
+    state_.ListClickEnabled = true;
+    state_.SlideShowActive = false;
+}
+
+void Toonfotogroot::fitLargeView() {
+    const QSize size = kavelora::fitLargeView(fototoon_.natural, screenSize());
+    // The inner area is the picture's size; the frame and title bar lie around it.
+    setFixedSize(size);
+    fotozien_->setGeometry(0, 0, size.width(), size.height());
+    fotozien_->setPixmap(QPixmap::fromImage(fototoon_.image));
+    centreOverMainWindow(this, mainWindow_);
+}
+
+void Toonfotogroot::showEvent(QShowEvent* event) {
+    fitLargeView();
+    QDialog::showEvent(event);
+    if (state_.SlideShowActive) {
+        diatimer_->setInterval(qMax(0, state_.SlideIntervalMs));
+        diatimer_->start();
+        if (preloadIndex_ >= 0) preloader_->start();
+    }
+    emit photoShown(fototoon_.path);
+}
+
+void Toonfotogroot::keyPressEvent(QKeyEvent* event) {
+    // Escape asks the show to end once the photo on screen has had its interval; the window stays.
+    // Every other key is ignored.
+    if (event->key() == Qt::Key_Escape) {
+        state_.SlideShowStop = true;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void Toonfotogroot::closeEvent(QCloseEvent* event) {
+    diatimer_->stop();
+    state_.SlideShowStop = true;
+    QDialog::closeEvent(event);
+}
