@@ -120,6 +120,8 @@ struct ReaderCase {
     std::vector<std::pair<int, std::string>> changed;  // entries that differ from the built-in table
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
 class LanguageReader : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(LanguageReader, AppliesOnlyWellFormedLines) {
@@ -160,6 +162,8 @@ struct EncodingCase {
     int index;
     std::string text;  // UTF-8
 };
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
@@ -290,6 +294,8 @@ struct ChoiceCase {
     std::string text;
     std::string expected;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class LanguageChoice : public ::testing::TestWithParam<ChoiceCase> {};
 

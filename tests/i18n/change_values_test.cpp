@@ -1,0 +1,278 @@
+// The timestamp change dialog's values, driven the way the dialog drives them: a small stand-in holds
+// what the widgets hold (the view box and the hand-entry box) and calls the core in the same order.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "core/change_values.h"
+
+using namespace kavelora;
+
+namespace {
+
+constexpr const char* ZeroMask = "+0000+00+00+00+00+00";
+
+struct Dialog {
+    explicit Dialog(Declararties& state) : s(state) {}
+    Declararties& s;
+    bool relative = false;
+    bool viewEnabled = true;
+    std::string box;  // the hand-entry box's text while a value is typed
+
+    void commitPending() {
+        if (s.ChangeEditField != 0) commitHandEntry(s, box, relative);
+    }
+    void open() { activateChangeValues(s, relative, viewEnabled); }
+    void step(int field, bool up) {
+        commitPending();
+        stepChangeValue(s, field, up, relative);
+    }
+    void clickValue(int field) {
+        commitPending();
+        s.ChangeEditField = field;
+        box = changeValueText(s, field);
+    }
+    void key(char c) {
+        const KeyFilterResult r = filterHandEntryKey(box, c, relative);
+        box = r.text;
+    }
+    void type(int field, const std::string& keys) {
+        clickValue(field);
+        box.clear();  // the user selects the caption and types over it
+        for (char c : keys) key(c);
+        commitPending();  // a click elsewhere
+    }
+    void switchView() {
+        commitPending();
+        if (!viewEnabled) return;
+        relative = !relative;
+        switchChangeView(s, relative);
+    }
+    void reset() {
+        commitPending();
+        resetChangeValues(s, relative);
+    }
+    void cancel() {
+        commitPending();
+        open();
+    }
+    std::array<long, 6> values() const {
+        return {changeValue(s, 1), changeValue(s, 2), changeValue(s, 3),
+                changeValue(s, 4), changeValue(s, 5), changeValue(s, 6)};
+    }
+};
+
+struct Action {
+    enum Kind { Up, Down, Type, Switch, Reset, Cancel } kind;
+    int field = 0;
+    std::string text;
+};
+Action up(int f) { return {Action::Up, f, {}}; }
+Action down(int f) { return {Action::Down, f, {}}; }
+Action type(int f, std::string keys) { return {Action::Type, f, std::move(keys)}; }
+const Action switchView{Action::Switch, 0, {}};
+const Action reset{Action::Reset, 0, {}};
+const Action cancel{Action::Cancel, 0, {}};
+
+struct DialogCase {
+    const char* name;
+    int target;
+    std::string base;
+    std::string mask;
+    std::vector<Action> actions;
+    std::array<long, 6> values;
+    bool relative;
+    std::string expectedMask;    // empty: not checked
+    std::string expectedResult;  // empty: not checked
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
+
+class ChangeDialog : public ::testing::TestWithParam<DialogCase> {};
+
+TEST_P(ChangeDialog, Values) {
+    const DialogCase& c = GetParam();
+    Declararties s;
+    s.ChangeTarget = c.target;
+    s.ChangeBase = c.base;
+    s.ChangeMask = c.mask;
+    Dialog d(s);
+    d.open();
+    for (const Action& a : c.actions) {
+        switch (a.kind) {
+        case Action::Up: d.step(a.field, true); break;
+        case Action::Down: d.step(a.field, false); break;
+        case Action::Type: d.type(a.field, a.text); break;
+        case Action::Switch: d.switchView(); break;
+        case Action::Reset: d.reset(); break;
+        case Action::Cancel: d.cancel(); break;
+        }
+    }
+    EXPECT_EQ(d.values(), c.values);
+    EXPECT_EQ(d.relative, c.relative);
+    EXPECT_EQ(s.ChangeEditField, 0);
+    EXPECT_EQ(s.ChangeMask.size(), 20u) << s.ChangeMask;
+    if (!c.expectedMask.empty()) {
+        EXPECT_EQ(s.ChangeMask, c.expectedMask);
+    }
+    if (!c.expectedResult.empty()) {
+        EXPECT_EQ(s.ChangeResult, c.expectedResult);
+    }
+    EXPECT_EQ(s.ChangeBase, c.base) << "the base is never written";
+}
+
+const std::string Base = "2009:07:15 10:20:30";
+constexpr int Y = FieldYear, Mo = FieldMonth, D = FieldDay, H = FieldHour, Mi = FieldMinute, S = FieldSecond;
+
+INSTANTIATE_TEST_SUITE_P(
+    EdgeCases, ChangeDialog,
+    ::testing::Values(
+        DialogCase{"FileOpensAbsoluteOnBase", 1, Base, BlankMask, {}, {2009, 7, 15, 10, 20, 30}, false, ZeroMask, Base},
+        DialogCase{"EntryOpensOnShiftedBase", 2, Base, "+0000+00+00+02+00+00", {},
+                   {2009, 7, 15, 12, 20, 30}, false, "+0000+00+00+02+00+00", "2009:07:15 12:20:30"},
+        DialogCase{"SetOpensRelativeOnMask", 3, Base, "+0000+00+00+02+00+00", {}, {0, 0, 0, 2, 0, 0}, true,
+                   "+0000+00+00+02+00+00", ""},
+        DialogCase{"SetWithBlankMaskReadsZeros", 3, "0000:00:00 00:00:00", BlankMask, {}, {0, 0, 0, 0, 0, 0}, true,
+                   ZeroMask, ""},
+        DialogCase{"MinuteUpStopsAt59WithoutCarry", 1, "2009:07:15 10:59:30", BlankMask, {up(Mi), up(Mi)},
+                   {2009, 7, 15, 10, 59, 30}, false, ZeroMask, "2009:07:15 10:59:30"},
+        DialogCase{"AbsoluteUpperCorrections", 1, "2009:12:31 23:59:59", BlankMask,
+                   {up(Y), up(Mo), up(D), up(H), up(S)}, {2010, 12, 31, 23, 59, 59}, false, "+0001+00+00+00+00+00",
+                   "2010:12:31 23:59:59"},
+        DialogCase{"AbsoluteYearStopsAt9999", 1, "9999:01:01 00:00:00", BlankMask, {up(Y)}, {9999, 1, 1, 0, 0, 0},
+                   false, ZeroMask, ""},
+        DialogCase{"AbsoluteLowerCorrections", 1, "0000:01:01 00:00:00", BlankMask,
+                   {down(Y), down(Mo), down(D), down(H), down(Mi), down(S)}, {0, 1, 1, 0, 0, 0}, false, ZeroMask, ""},
+        DialogCase{"DayUpStopsAtDaysOfCurrentMonth", 1, "2008:02:28 10:20:30", BlankMask, {up(D), up(D)},
+                   {2008, 2, 29, 10, 20, 30}, false, "+0000+00+01+00+00+00", "2008:02:29 10:20:30"},
+        // "Exactly" tests only the one value a step past the bound gives: odd loaded values step on.
+        DialogCase{"OddValuesStepWithoutCorrection", 1, "2009:13:00 24:60:75", BlankMask,
+                   {up(Mo), up(H), up(Mi), down(D), up(S)}, {2009, 14, -1, 25, 61, 59}, false,
+                   "+0000+01-01+01+01-16", ""},
+        DialogCase{"TypedDayClampedToMonth", 1, "2009:04:15 10:20:30", BlankMask, {type(D, "31")},
+                   {2009, 4, 30, 10, 20, 30}, false, "+0000+00+15+00+00+00", "2009:04:30 10:20:30"},
+        DialogCase{"MonthStepLeavesDayAt31", 1, "2009:01:15 10:20:30", BlankMask, {type(D, "31"), up(Mo)},
+                   {2009, 2, 31, 10, 20, 30}, false, "+0000+01+16+00+00+00", "2009:03:03 10:20:30"},
+        DialogCase{"RelativeLimits", 3, Base, "-9998+00+98-98+00+00", {down(Y), down(Y), up(D), up(D), down(H), down(H)},
+                   {-9999, 0, 99, -99, 0, 0}, true, "-9999+00+99-99+00+00", ""},
+        DialogCase{"RelativeDayDownStopsAtMinus99", 3, Base, "+0000+00-98+00+00+00", {down(D), down(D)},
+                   {0, 0, -99, 0, 0, 0}, true, "+0000+00-99+00+00+00", ""},
+        DialogCase{"RelativeUpperLimits", 3, Base, "+9999+99+00+00+99+99", {up(Y), up(Mo), up(Mi), up(S)},
+                   {9999, 99, 0, 0, 99, 99}, true, "+9999+99+00+00+99+99", ""},
+        DialogCase{"TypedSecondsAbsoluteClampTo59", 1, Base, BlankMask, {type(S, "75")}, {2009, 7, 15, 10, 20, 59},
+                   false, "+0000+00+00+00+00+29", ""},
+        DialogCase{"TypedSecondsRelativeClampTo99", 3, Base, BlankMask, {type(S, "150")}, {0, 0, 0, 0, 0, 99}, true,
+                   "+0000+00+00+00+00+99", ""},
+        DialogCase{"SecondsBeyond16BitClamp", 3, Base, BlankMask, {type(S, "99999"), type(Mi, "-99999")},
+                   {0, 0, 0, 0, -99, 99}, true, "", ""},
+        DialogCase{"SecondsBeyond16BitAbsolute", 1, Base, BlankMask, {type(S, "99999")}, {2009, 7, 15, 10, 20, 59},
+                   false, "", ""},
+        DialogCase{"TypedValuesClampAbsolute", 1, Base, BlankMask,
+                   {type(Y, "123456789012345678901234"), type(Mo, "0"), type(H, "24"), type(Mi, "")},
+                   {9999, 1, 15, 23, 0, 30}, false, "", ""},
+        DialogCase{"TypedValuesClampRelative", 3, Base, BlankMask,
+                   {type(Y, "-12345"), type(Mo, "-"), type(D, "100"), type(H, "-5")}, {-9999, 0, 99, -5, 0, 0}, true,
+                   "-9999+00+99-05+00+00", ""},
+        DialogCase{"MinusIsDroppedInAbsoluteView", 1, Base, BlankMask, {type(H, "-5")}, {2009, 7, 15, 5, 20, 30},
+                   false, "", ""},
+        DialogCase{"CancelOnFileGivesNoChange", 1, Base, BlankMask, {up(Y), type(H, "3"), cancel},
+                   {2009, 7, 15, 10, 20, 30}, false, ZeroMask, Base},
+        DialogCase{"CancelOnEntryKeepsEdits", 2, Base, BlankMask, {up(H), cancel}, {2009, 7, 15, 11, 20, 30}, false,
+                   "+0000+00+00+01+00+00", "2009:07:15 11:20:30"},
+        DialogCase{"CancelOnSetKeepsEdits", 3, Base, BlankMask, {up(D), cancel}, {0, 0, 1, 0, 0, 0}, true,
+                   "+0000+00+01+00+00+00", ""},
+        DialogCase{"SwitchToRelativeAndBack", 1, Base, BlankMask, {up(Y), switchView},
+                   {1, 0, 0, 0, 0, 0}, true, "+0001+00+00+00+00+00", "2010:07:15 10:20:30"},
+        DialogCase{"SwitchBackGivesAbsoluteValues", 1, Base, BlankMask, {up(Y), switchView, switchView},
+                   {2010, 7, 15, 10, 20, 30}, false, "+0001+00+00+00+00+00", "2010:07:15 10:20:30"},
+        DialogCase{"SwitchToAbsoluteShowsNormalisedTime", 1, "2009:02:20 10:20:30", BlankMask,
+                   {switchView, type(D, "11"), switchView}, {2009, 3, 3, 10, 20, 30}, false, "+0000+01-17+00+00+00",
+                   "2009:03:03 10:20:30"},
+        DialogCase{"SwitchIsDisabledForSets", 3, Base, "+0000+00+00+02+00+00", {switchView}, {0, 0, 0, 2, 0, 0}, true,
+                   "", ""},
+        DialogCase{"ResetAbsolute", 1, Base, BlankMask, {up(Y), down(Mi), reset}, {2009, 7, 15, 10, 20, 30}, false,
+                   ZeroMask, Base},
+        DialogCase{"ResetRelative", 3, Base, "-0001+02+03-04+05-06", {reset}, {0, 0, 0, 0, 0, 0}, true, ZeroMask,
+                   Base}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeDialog, ClickingAnotherValueCommitsTheTypedOne) {
+    Declararties s;
+    s.ChangeTarget = ChangeFile;
+    s.ChangeBase = Base;
+    s.ChangeMask = BlankMask;
+    Dialog d(s);
+    d.open();
+    d.clickValue(FieldYear);
+    EXPECT_EQ(d.box, "2009");
+    d.box.clear();
+    for (char c : std::string("2011")) d.key(c);
+    EXPECT_EQ(s.ChangeYear, 2009) << "typing alone changes nothing";
+    d.clickValue(FieldMonth);
+    EXPECT_EQ(s.ChangeYear, 2011);
+    EXPECT_EQ(s.ChangeEditField, FieldMonth);
+    EXPECT_EQ(d.box, "7");
+    EXPECT_EQ(s.ChangeMask, "+0002+00+00+00+00+00");
+    EXPECT_EQ(s.ChangeResult, "2011:07:15 10:20:30");
+}
+
+TEST(ChangeDialog, OtherTargetsLeaveValuesAndView) {
+    Declararties s;
+    s.ChangeBase = Base;
+    s.ChangeYear = 2012;
+    s.ChangeMonth = 3;
+    bool relative = true, enabled = false;
+    s.ChangeTarget = ChangeNone;
+    EXPECT_FALSE(activateChangeValues(s, relative, enabled));
+    EXPECT_TRUE(relative);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(s.ChangeYear, 2012);
+    EXPECT_EQ(s.ChangeMask, "+2012+03+00+00+00+00") << "activation ends with a refresh";
+}
+
+struct KeyCase {
+    const char* name;
+    std::string text;
+    char typed;
+    bool relative;
+    std::string after;
+    bool insert;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
+class HandEntryKeys : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(HandEntryKeys, Filter) {
+    const KeyCase& c = GetParam();
+    const KeyFilterResult r = filterHandEntryKey(c.text, c.typed, c.relative);
+    EXPECT_EQ(r.text, c.after);
+    EXPECT_EQ(r.insert, c.insert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HandEntryKeys,
+    ::testing::Values(KeyCase{"DigitInserted", "12", '7', false, "127", true},
+                      KeyCase{"MinusTogglesOn", "12", '-', true, "-12", false},
+                      KeyCase{"MinusTogglesOff", "-12", '-', true, "12", false},
+                      KeyCase{"MinusOnEmpty", "", '-', true, "-", false},
+                      KeyCase{"MinusAbsoluteDropped", "12", '-', false, "12", false},
+                      KeyCase{"BackspaceDropped", "12", '\b', true, "12", false},
+                      KeyCase{"LetterDropped", "12", 'a', true, "12", false},
+                      KeyCase{"PlusDropped", "12", '+', true, "12", false},
+                      KeyCase{"EnterPassed", "12", '\r', false, "12", true},
+                      KeyCase{"EscapePassed", "12", '\x1b', true, "12", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChangeDialog, ValueLabelsArePlainDecimal) {
+    Declararties s;
+    s.ChangeYear = -5;
+    s.ChangeMonth = 7;
+    s.ChangeSecond = -99;
+    EXPECT_EQ(changeValueText(s, FieldYear), "-5");
+    EXPECT_EQ(changeValueText(s, FieldMonth), "7");
+    EXPECT_EQ(changeValueText(s, FieldSecond), "-99");
+}
+
+}  // namespace
