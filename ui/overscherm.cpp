@@ -126,6 +126,8 @@ overscherm::overscherm(kavelora::Declararties& state, QWidget* mainWindow)
     Command1_->setDefault(true);
     Command1_->setGeometry(px(3360), px(3120), px(2175), px(375));
     connect(Command1_, &QPushButton::clicked, this, &QDialog::hide);
+    // A move over the button is not a move over the background either.
+    Command1_->setAttribute(Qt::WA_NoMousePropagation);
 
     // Every label sees its own mouse moves (so a move over it is not a move over the background) and
     // its own clicks.
