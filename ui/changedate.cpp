@@ -5,13 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "core/change_values.h"
 #include "ui/dialogsupport.h"
+#include "ui/icons.h"
 
 namespace {
 
@@ -34,20 +33,6 @@ const char* const UpNames[6] = {"jaarup", "maandup", "dagup", "uurup", "minuutup
 const char* const DownNames[6] = {"jaardown", "maanddown", "dagdown", "uurdown", "minuutdown", "secondedown"};
 const char* const DesignCaptions[6] = {"Jaar:", "Maand:", "Dag:", "Uur:", "Minuut:", "Seconde:"};
 const char* const DesignValues[6] = {"2009", "12", "12", "24", "12", "12"};
-
-// A small filled triangle pointing up or down, drawn at the size the button shows it.
-QIcon arrowIcon(bool up) {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 40, 40));
-    const QPolygonF triangle = up ? QPolygonF({QPointF(6, 23), QPointF(26, 23), QPointF(16, 9)})
-                                  : QPolygonF({QPointF(6, 9), QPointF(26, 9), QPointF(16, 23)});
-    painter.drawPolygon(triangle);
-    return QIcon(pixmap);
-}
 
 void whiteField(QLabel* label) {
     label->setAutoFillBackground(true);
@@ -90,8 +75,8 @@ void changedate::buildControls() {
     curdat_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     newdat_->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
 
-    const QIcon upIcon = arrowIcon(true);
-    const QIcon downIcon = arrowIcon(false);
+    const QIcon upIcon = kavelora::kaveloraIcon(kavelora::IconKind::StepUp);
+    const QIcon downIcon = kavelora::kaveloraIcon(kavelora::IconKind::StepDown);
     for (int k = 0; k < 6; ++k) {
         captions_[k] = label(CaptionNames[k], DesignCaptions[k]);
         values_[k] = label(ValueNames[k], DesignValues[k]);
@@ -177,6 +162,7 @@ void changedate::showEvent(QShowEvent* event) {
 }
 
 void changedate::activate() {
+    dropPending();  // a showing never starts with a box left open by a hide from outside
     centreOverMainWindow(this, mainWindow_);
 
     const auto& t = state_.LanguageTable;
