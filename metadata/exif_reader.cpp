@@ -35,12 +35,12 @@ private:
     Bytes bytes_;
 };
 
-// Keeps one window of the file in memory. The first read takes the first 64 KiB, which holds the
-// whole Exif segment of nearly every camera file; a request outside the window reads a new window of
-// at least 64 KiB from the requested offset.
+// Keeps one window of the file in memory. The first read takes the first 16 KiB, which holds the
+// whole Exif segment of most camera files; a request outside the window reads a new window from the
+// requested offset, as large as the request (a whole Exif segment, up to 64 KiB) or 16 KiB.
 class FileSource final : public ByteSource {
 public:
-    static constexpr std::size_t Chunk = 64 * 1024;
+    static constexpr std::size_t Chunk = 16 * 1024;
     FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
     bool failed() const { return failed_; }
 
