@@ -105,7 +105,7 @@ std::vector<ExportSkip> exportProject(Declararties& s, const ExportProgress& pro
     }
 
     std::vector<ExportSkip> skipped;
-    for (int i = 0; i < s.ExportTotal; ++i) {
+    for (int i = 0; i < s.ExportTotal && i < s.EntryCount(); ++i) {
         s.ExportIndex = i;
         const std::string base = progress.baseName ? progress.baseName() : std::string();
         std::string reason = exportEntry(s, i, base, sources);
