@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 
 #include "core/change_values.h"
@@ -157,6 +158,10 @@ void changedate::placeControls() {
 bool changedate::relative() const { return chkcrelatief_->isChecked(); }
 
 void changedate::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     activate();
     QDialog::showEvent(event);
 }

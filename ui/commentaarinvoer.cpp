@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "ui/dialogsupport.h"
 
@@ -31,6 +32,10 @@ commentaarinvoer::commentaarinvoer(kavelora::Declararties& /*state*/, QWidget* m
 }
 
 void commentaarinvoer::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     centreOverMainWindow(this, mainWindow_);
     QDialog::showEvent(event);
 }

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QShowEvent>
 #include <QTimer>
 
 #include "ui/dialogsupport.h"
@@ -44,6 +45,10 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
 }
 
 void fProgress::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     centreOverMainWindow(this, mainWindow_);
     shape2_->resize(1, shape1_->height());
     lProgress_->setText(QString::fromStdString(state_.LanguageTable[54]));

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "ui/dialogsupport.h"
 
@@ -46,6 +47,10 @@ Setselector::Setselector(kavelora::Declararties& state, QWidget* mainWindow)
 }
 
 void Setselector::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     centreOverMainWindow(this, mainWindow_);
     const auto& t = state_.LanguageTable;
     setWindowTitle(QString::fromStdString(t[95]));

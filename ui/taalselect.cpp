@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "ui/dialogsupport.h"
 
@@ -42,6 +43,10 @@ Taalselect::Taalselect(kavelora::Declararties& state, QWidget* mainWindow)
 }
 
 void Taalselect::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     centreOverMainWindow(this, mainWindow_);
     const auto& t = state_.LanguageTable;
     setWindowTitle(QString::fromStdString(t[10]));

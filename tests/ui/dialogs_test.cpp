@@ -263,10 +263,18 @@ private slots:
         auto* shape2 = child<QFrame>(&dialog, "Shape2");
         QCOMPARE(shape2->pos(), shape1->pos());
         std::vector<int> widths;
-        QTimer watcher;  // samples the bar while the export lets events run
+        bool closeRefused = false;
+        QTimer watcher;  // samples the bar while the export lets events run, and tries to close the window
         connect(&watcher, &QTimer::timeout, [&] {
-            if (dialog.running() && (widths.empty() || widths.back() != shape2->width()))
+            if (!dialog.running())
+                return;
+            if (widths.empty() || widths.back() != shape2->width())
                 widths.push_back(shape2->width());
+            if (!closeRefused) {
+                dialog.close();
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                closeRefused = dialog.isVisible();
+            }
         });
         watcher.start(0);
         dialog.exec();
@@ -283,6 +291,7 @@ private slots:
         QVERIFY(shape2->width() < shape1->width());
         QVERIFY(!widths.empty());
         QVERIFY(std::is_sorted(widths.begin(), widths.end()));
+        QVERIFY(closeRefused);
 
         for (const char* copy : {"Trip0001.JPG", "Trip0002.JPG", "Trip0003.JPG"})
             QVERIFY2(kt::exists(out + "/" + copy), copy);
