@@ -12,3 +12,28 @@
             std::abort();                                                                 \
         }                                                                                 \
     } while (0)
+
+#include <string_view>
+
+// YYYY:MM:DD HH:MM:SS: digits everywhere but the separators.
+inline bool isTimestampLayout(std::string_view t) {
+    if (t.size() != 19) return false;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char want = (i == 4 || i == 7 || i == 13 || i == 16) ? ':' : i == 10 ? ' ' : '0';
+        if (want == '0' ? (t[i] < '0' || t[i] > '9') : t[i] != want) return false;
+    }
+    return true;
+}
+
+// +YYYY+MM+DD+hh+mm+ss: a sign before every magnitude.
+inline bool isComposedMaskLayout(std::string_view m) {
+    if (m.size() != 20) return false;
+    for (std::size_t i = 0; i < 20; ++i) {
+        const bool sign = i == 0 || i == 5 || i == 8 || i == 11 || i == 14 || i == 17;
+        if (sign ? (m[i] != '+' && m[i] != '-') : (m[i] < '0' || m[i] > '9')) return false;
+    }
+    return true;
+}
+
+// The number at 0-based index i of a text, two digits.
+inline int twoDigits(std::string_view t, std::size_t i) { return (t[i] - '0') * 10 + (t[i + 1] - '0'); }

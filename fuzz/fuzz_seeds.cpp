@@ -65,6 +65,36 @@ void languageSeeds() {
     put("language", "utf8_lf_only", "<DE>Deutsch\n<21>Fotoinformation \xc3\xa4\n");
 }
 
+// A project file: "KVO01", 15 masks, the count field (entries - 1, FF FF when empty), then five
+// texts per entry, each behind a 2-byte length, high byte first.
+std::string field(const std::string& text) {
+    return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)} + text;
+}
+
+std::string projectBytes(int entries, const std::string& setMask, const std::string& remark) {
+    std::string out = "KVO01";
+    for (int n = 1; n <= 15; ++n) out += field(n == 2 ? setMask : "    :  :     :  :  ");
+    const int last = entries - 1;
+    out += std::string{static_cast<char>((last >> 8) & 0xFF), static_cast<char>(last & 0xFF)};
+    for (int i = 0; i < entries; ++i) {
+        char number[5];
+        std::snprintf(number, sizeof number, "%04d", (i + 1) % 10000);
+        std::string name = "IMG_" + std::string(number) + ".JPG";
+        std::string line = std::string(" ") + number + "  |  SET 02  |  2011:09:24  |  15:11:15  |  " + name;
+        line.resize(79, ' ');
+        out += field(line) + field("/photos/" + name) + field(" 2011:09:24 15:11:15") +
+               field(i % 2 ? "+0000+00+00+01+00+00" : "    :  :     :  :  ") + field(remark);
+    }
+    return out;
+}
+
+void projectSeeds() {
+    put("project", "one_entry", projectBytes(1, "+0000+00+05+02+00+00", ""));
+    put("project", "three_with_remark", projectBytes(3, "    :  :     :  :  ", "a remark"));
+    put("project", "empty", projectBytes(0, "    :  :     :  :  ", ""));
+    put("project", "not_a_project", "KVO02" + projectBytes(1, "", "").substr(5));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,5 +107,6 @@ int main(int argc, char** argv) {
     settingsSeeds();
     jpegSeeds();
     languageSeeds();
+    projectSeeds();
     return 0;
 }

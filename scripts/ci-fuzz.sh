@@ -35,9 +35,9 @@ for bin in "$build"/fuzz/fuzz_*; do
     log="$work/$name.log"
     echo "== fuzz_$name for ${seconds}s"
     status=0
-    # Photos are cut to 64 KiB: the Exif block lies in the first segments, and short inputs keep the
-    # runs fast.
-    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    # Inputs are cut to 128 KiB: the Exif block lies in the first segments (and past the reader's first
+    # 64 KiB window), a project of more than 9999 empty entries fits, and short inputs keep runs fast.
+    "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=131072 -print_final_stats=1 \
            -artifact_prefix="$artifacts/$name-" "$corpus" "$work/seeds/$name" >"$log" 2>&1 || status=$?
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
     cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -1 || true)

@@ -1,0 +1,93 @@
+// The value logic of the timestamp change dialog driven by arbitrary key strokes and clicks: the mask
+// and the new time keep their layouts after every step, a committed hand entry lies within its
+// field's bounds, and the key filter only ever keeps digits and a leading minus.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/change_values.h"
+#include "core/declararties.h"
+#include "fuzz/fuzz_check.h"
+#include "metadata/timestamps.h"
+
+using namespace kavelora;
+
+namespace {
+
+void checkBounds(const Declararties& s, int field, bool relative) {
+    const long v = changeValue(s, field);
+    if (relative) {
+        const long bound = field == FieldYear ? 9999 : 99;
+        FUZZ_CHECK(v >= -bound && v <= bound);
+        return;
+    }
+    switch (field) {
+    case FieldYear: FUZZ_CHECK(v >= 0 && v <= 9999); break;
+    case FieldMonth: FUZZ_CHECK(v >= 1 && v <= 12); break;
+    case FieldDay: FUZZ_CHECK(v >= 1 && v <= daysInMonth(s.ChangeMonth, s.ChangeYear)); break;
+    case FieldHour: FUZZ_CHECK(v >= 0 && v <= 23); break;
+    default: FUZZ_CHECK(v >= 0 && v <= 59); break;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 40) return 0;
+    Declararties s;
+    s.ChangeBase.assign(reinterpret_cast<const char*>(data), 19);
+    s.ChangeMask.assign(reinterpret_cast<const char*>(data + 19), 20);
+    s.ChangeTarget = 1 + data[39] % 3;
+    bool relative = false, viewEnabled = true;
+    activateChangeValues(s, relative, viewEnabled);
+
+    std::string typed;
+    for (std::size_t i = 40; i + 1 < size; i += 2) {
+        const std::uint8_t op = data[i], arg = data[i + 1];
+        const int field = 1 + arg % 6;
+        switch (op % 6) {
+        case 0:  // a click on a value label opens the hand entry
+            commitHandEntry(s, typed, relative);
+            typed.clear();
+            s.ChangeEditField = field;
+            break;
+        case 1: {  // a typed character
+            const KeyFilterResult k = filterHandEntryKey(typed, static_cast<char>(arg), relative);
+            for (std::size_t j = 0; j < k.text.size(); ++j)
+                FUZZ_CHECK((k.text[j] >= '0' && k.text[j] <= '9') || (j == 0 && k.text[j] == '-'));
+            if (k.insert && arg >= '0' && arg <= '9') FUZZ_CHECK(k.text == typed + static_cast<char>(arg));
+            if (k.text.size() < 64) typed = k.text;
+            break;
+        }
+        case 2: {  // Enter, or leaving the box: the value lands within its bounds
+            const int edited = s.ChangeEditField;
+            commitHandEntry(s, typed, relative);
+            typed.clear();
+            FUZZ_CHECK(s.ChangeEditField == 0);
+            if (edited >= FieldYear && edited <= FieldSecond) checkBounds(s, edited, relative);
+            break;
+        }
+        case 3:
+            commitHandEntry(s, typed, relative);
+            typed.clear();
+            stepChangeValue(s, field, (arg & 0x80) != 0, relative);
+            break;
+        case 4:
+            commitHandEntry(s, typed, relative);
+            typed.clear();
+            if (viewEnabled) {
+                relative = !relative;
+                switchChangeView(s, relative);
+            }
+            break;
+        default:
+            commitHandEntry(s, typed, relative);
+            typed.clear();
+            resetChangeValues(s, relative);
+            break;
+        }
+        FUZZ_CHECK(isComposedMaskLayout(s.ChangeMask));
+        FUZZ_CHECK(isTimestampLayout(s.ChangeResult));
+    }
+    return 0;
+}

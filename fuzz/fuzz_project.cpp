@@ -1,0 +1,50 @@
+// The project file reader on arbitrary bytes: at most 9999 entries, every entry whole, and what was
+// loaded is saved and loaded again unchanged (each line as stored, numbers included). A file cut
+// anywhere loads a leading part of the same entries.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/declararties.h"
+#include "fuzz/fuzz_check.h"
+#include "project/project_file.h"
+
+using namespace kavelora;
+
+namespace {
+
+bool sameEntry(const ProjectEntry& a, const ProjectEntry& b) {
+    return a.ProjectLine == b.ProjectLine && a.ProjectPath == b.ProjectPath && a.ProjectDate == b.ProjectDate &&
+           a.ProjectShift == b.ProjectShift && a.ProjectRemark == b.ProjectRemark;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Declararties s;
+    loadProjectBytes(s, bytes);
+    FUZZ_CHECK(s.EntryCount() <= MaxEntries);
+    FUZZ_CHECK(s.SetShift[0].empty() && s.SetShift[16].empty());
+
+    std::string saved;
+    if (serializeProject(s, saved)) {
+        Declararties r;
+        FUZZ_CHECK(loadProjectBytes(r, saved) == ProjectLoadStatus::Complete);
+        FUZZ_CHECK(r.EntryCount() == s.EntryCount());
+        for (int i = 0; i < s.EntryCount(); ++i) FUZZ_CHECK(sameEntry(r.ProjectTable[i], s.ProjectTable[i]));
+        for (int n = 1; n <= 15; ++n) FUZZ_CHECK(r.SetShift[n] == s.SetShift[n]);
+        std::string again;
+        FUZZ_CHECK(serializeProject(r, again) && again == saved);
+    }
+
+    // A cut taken from the input itself.
+    if (size > 4) {
+        const std::size_t cut = (static_cast<std::size_t>(data[size - 1]) << 8 | data[size - 2]) % size;
+        Declararties p;
+        loadProjectBytes(p, bytes.substr(0, cut));
+        FUZZ_CHECK(p.EntryCount() <= s.EntryCount());
+        for (int i = 0; i < p.EntryCount(); ++i) FUZZ_CHECK(sameEntry(p.ProjectTable[i], s.ProjectTable[i]));
+    }
+    return 0;
+}
