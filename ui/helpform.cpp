@@ -1,6 +1,7 @@
 #include "ui/helpform.h"
 
 #include <QLabel>
+#include <QShowEvent>
 #include <QPushButton>
 
 #include "ui/dialogsupport.h"
@@ -83,6 +84,10 @@ void Helpform::layOut() {
 }
 
 void Helpform::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     // Texts first: the size the dialog takes depends on them, and centring depends on the size.
     setTexts();
     layOut();

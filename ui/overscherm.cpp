@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QLabel>
+#include <QShowEvent>
 
 #include "i18n/language.h"
 #include "ui/dialogsupport.h"
@@ -178,6 +179,10 @@ void overscherm::setLinkColour(const QColor& colour) {
 }
 
 void overscherm::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     centreOverMainWindow(this, mainWindow_);
     setTexts();
     QDialog::showEvent(event);

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QShowEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QStringList>
@@ -132,6 +133,10 @@ void Toonfotogroot::fitLargeView() {
 }
 
 void Toonfotogroot::showEvent(QShowEvent* event) {
+    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+        QDialog::showEvent(event);
+        return;
+    }
     fitLargeView();
     QDialog::showEvent(event);
     if (state_.SlideShowActive) {
