@@ -41,7 +41,8 @@ std::string exportEntry(Declararties& s, int i, const std::string& baseName, con
 
     const std::string dest = exportCopyPath(s.ExportFolder, baseName, i);
     struct stat there {};
-    if (::lstat(dest.c_str(), &there) == 0) {
+    const bool present = ::lstat(dest.c_str(), &there) == 0;
+    if (present) {
         if (S_ISLNK(there.st_mode)) return "a symbolic link stands at " + dest;
         if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
         if (sources.count({there.st_dev, there.st_ino}))
@@ -51,7 +52,8 @@ std::string exportEntry(Declararties& s, int i, const std::string& baseName, con
     bool copied = false;
     for (int attempt = 0; attempt < WriteAttempts && !copied; ++attempt) {
         struct stat cur {};
-        if (::stat(dest.c_str(), &cur) == 0 && isReadOnly(cur)) continue;
+        const bool exists = attempt == 0 ? present : ::stat(dest.c_str(), &cur) == 0;
+        if (exists && isReadOnly(attempt == 0 ? there : cur)) continue;
         copied = copyFile(e.ProjectPath, dest);
     }
     if (!copied) return "the copy " + dest + " cannot be written";
