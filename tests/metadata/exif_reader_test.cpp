@@ -368,6 +368,21 @@ TEST(ExifReaderFile, ExifSegmentFarIntoTheFile) {
     ASSERT_TRUE(readExif(s, dir.file("far.jpg")));
     EXPECT_TRUE(s.ExifFound[ExifOriginal]);
     EXPECT_EQ(bytes.substr(static_cast<std::size_t>(s.ExifFields.DateTimeOriginalLoc.Offset), 19), "2009:07:15 10:20:30");
+
+    // An Exif segment of 60 KiB whose dates lie near its end: the file reader and the reader over
+    // the whole file in memory agree.
+    ExifImage large;
+    large.extraIfd0.push_back({0xC000, 7, 60000, std::string(60000, 'v'), {}});
+    large.userComment = std::string("ASCII\0\0\0end", 11);
+    const std::string big = buildJpeg(large).bytes;
+    writeBytes(dir.file("big.jpg"), big);
+    ASSERT_TRUE(readExif(s, dir.file("big.jpg")));
+    const Read mem = readBytesOf(big);
+    EXPECT_EQ(s.ExifFound, mem.found);
+    EXPECT_TRUE(s.ExifFound[ExifOriginal] && s.ExifFound[ExifComment] && s.ExifFound[ExifHeight]);
+    EXPECT_EQ(s.ExifFields.DateTimeDigitizedLoc.Offset, mem.f.DateTimeDigitizedLoc.Offset);
+    EXPECT_EQ(s.ExifFields.UserComment, mem.f.UserComment);
+    EXPECT_GT(s.ExifFields.UserCommentLoc.Offset, 60000);
 }
 
 TEST(ExifByteOrder, ReverseTextAndBigEndianValue) {
