@@ -22,6 +22,18 @@ void cannot(const char* what, const std::string& path) {
     std::cerr << "kavelora-cli: cannot " << what << " " << path << "\n";
 }
 
+// A date a camera left unknown ("    :  :     :  :  ", "0000:00:00 00:00:00") or wrote in another
+// layout is no point in time: moving it would only write an invented date into the photo.
+bool isTimestamp(const std::string& t) {
+    if (t.size() != 19) return false;
+    for (std::size_t i = 0; i < 19; ++i) {
+        const char want = i == 4 || i == 7 ? ':' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '#';
+        if (want == '#' ? (t[i] < '0' || t[i] > '9') : t[i] != want) return false;
+    }
+    const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 // One line of JSON with the fields the reader found, in a fixed key order.
 std::string infoLine(const std::string& path, const Declararties& s) {
     const auto& found = s.ExifFound;
@@ -97,13 +109,25 @@ int cmdShift(const Args& args) {
         auto& f = s.ExifFields;
         const bool original = s.ExifFound[ExifOriginal], digitized = s.ExifFound[ExifDigitized];
         std::string before = "-", after = "-";
+        // Moves one found date; one that is no timestamp is left as it stands and not written.
+        auto move = [&](int flag, std::string& stored, const char* name) {
+            const std::string old = lastTimestamp(stored);
+            if (!isTimestamp(old)) {
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: " << path << ": " << name << " date '" << old
+                          << "' is not a timestamp; left as it is\n";
+                s.ExifFound[flag] = false;
+                return old;
+            }
+            stored = std::string(1, '\0') + applyShift(old, mask, ChangeNone);
+            return stored.substr(1);
+        };
         if (original) {
             before = lastTimestamp(f.DateTimeOriginal);
-            after = applyShift(before, mask, ChangeNone);
-            f.DateTimeOriginal = std::string(1, '\0') + after;
+            after = move(ExifOriginal, f.DateTimeOriginal, "original");
         }
-        if (digitized) f.DateTimeDigitized = std::string(1, '\0') + applyShift(f.DateTimeDigitized, mask, ChangeNone);
-        if (original || digitized) {
+        if (digitized) move(ExifDigitized, f.DateTimeDigitized, "digitized");
+        if (s.ExifFound[ExifOriginal] || s.ExifFound[ExifDigitized]) {
             std::string target;
             if (!writeTimestamps(s, target)) {
                 std::fflush(stdout);

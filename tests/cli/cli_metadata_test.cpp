@@ -238,6 +238,22 @@ TEST_F(CliShift, FilesWithoutDatesAreLeftAlone) {
     EXPECT_EQ(r.out, dir.file("x.png") + "\t-\t-\n" + dir.file("nodate.jpg") + "\t-\t-\n");
     EXPECT_FALSE(exists(dir.file("x.png.old")));
     EXPECT_FALSE(exists(dir.file("nodate.jpg.old")));
+
+    // Dates a camera left unknown are not turned into invented ones; a real one beside them moves.
+    img.original = "    :  :     :  :  ";
+    img.digitized = "0000:00:00 00:00:00";
+    const std::string unknown = buildJpeg(img).bytes;
+    writeBytes(dir.file("unknown.jpg"), unknown);
+    img.digitized = "2009:07:15 10:20:30";
+    const BuiltJpeg half = buildJpeg(img);
+    writeBytes(dir.file("half.jpg"), half.bytes);
+    const RunResult u = runCli({"shift", "--no-backup", OneHour, dir.file("unknown.jpg"), dir.file("half.jpg")});
+    EXPECT_EQ(u.status, 0);
+    EXPECT_EQ(readBytes(dir.file("unknown.jpg")), unknown);
+    EXPECT_NE(u.err.find("not a timestamp"), std::string::npos);
+    const std::string now = readBytes(dir.file("half.jpg"));
+    EXPECT_EQ(now.substr(half.originalPos, 19), "    :  :     :  :  ");
+    EXPECT_EQ(now.substr(half.digitizedPos, 19), "2009:07:15 11:20:30");
 }
 
 // Copies of every camera sample with dates: exiftool reads both dates one hour later, and nothing but
