@@ -145,16 +145,16 @@ int cmdShow(const Args& args) {
         return 1;
     }
     // What could be read is shown in every case; a foreign or damaged file is also named on stderr.
-    std::string out = "{\"sets\": [";
+    std::string out = "{\"sets\":[";
     for (int n = 1; n <= 15; ++n) {
-        if (n > 1) out += ", ";
+        if (n > 1) out += ",";
         out += jsonString(s.SetShift[static_cast<std::size_t>(n)]);
     }
     out += "]}\n";
     for (const auto& e : s.ProjectTable) {
-        out += "{\"line\": " + jsonString(e.ProjectLine) + ", \"path\": " + jsonString(e.ProjectPath) +
-               ", \"date\": " + jsonString(e.ProjectDate) + ", \"mask\": " + jsonString(e.ProjectShift) +
-               ", \"remark\": " + jsonString(e.ProjectRemark) + "}\n";
+        out += "{\"line\":" + jsonString(e.ProjectLine) + ",\"path\":" + jsonString(e.ProjectPath) +
+               ",\"date\":" + jsonString(e.ProjectDate) + ",\"mask\":" + jsonString(e.ProjectShift) +
+               ",\"remark\":" + jsonString(e.ProjectRemark) + "}\n";
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     std::fflush(stdout);

@@ -80,9 +80,9 @@ TEST_F(Cli, UsageErrorsAndForeignFilesChangeNothing) {
     }
     EXPECT_EQ(readBytes(a), jpeg);
     const auto shown = runCli({"show", a});
-    EXPECT_EQ(shown.out, "{\"sets\": [" + [] {
+    EXPECT_EQ(shown.out, "{\"sets\":[" + [] {
         std::string m;
-        for (int n = 1; n <= 15; ++n) m += std::string(n > 1 ? ", " : "") + "\"" + BlankMask + "\"";
+        for (int n = 1; n <= 15; ++n) m += std::string(n > 1 ? "," : "") + "\"" + BlankMask + "\"";
         return m;
     }() + "]}\n");
 
@@ -105,8 +105,8 @@ TEST_F(Cli, ShowPrintsSetsThenEntries) {
     const auto firstEnd = r.out.find('\n');
     EXPECT_NE(r.out.substr(0, firstEnd).find("\"+0000+00+00+01+00+00\""), std::string::npos);
     EXPECT_EQ(r.out.substr(firstEnd + 1),
-              "{\"line\": \" 0001  |  SET 02  |  2011:09:24  |  15:11:15  |  \\\"q\\\".jpg\", \"path\": \"/p/\\\"q\\\".jpg\", "
-              "\"date\": \"\\u00002011:09:24 15:11:15\", \"mask\": \"-0000+00+00+00+00+01\", \"remark\": \"r\xC3\xA9\"}\n");
+              "{\"line\":\" 0001  |  SET 02  |  2011:09:24  |  15:11:15  |  \\\"q\\\".jpg\",\"path\":\"/p/\\\"q\\\".jpg\","
+              "\"date\":\"\\u00002011:09:24 15:11:15\",\"mask\":\"-0000+00+00+00+00+01\",\"remark\":\"r\xC3\xA9\"}\n");
 
     // A damaged file shows what is whole and says so.
     writeBytes(project, bytes.substr(0, bytes.size() - 3));
