@@ -50,12 +50,14 @@ std::string exportEntry(Declararties& s, int i, const std::string& baseName, con
     }
 
     bool copied = false;
+    bool readOnly = false;
     for (int attempt = 0; attempt < WriteAttempts && !copied; ++attempt) {
         struct stat cur {};
         const bool exists = attempt == 0 ? present : ::stat(dest.c_str(), &cur) == 0;
-        if (exists && isReadOnly(attempt == 0 ? there : cur)) continue;
-        copied = copyFile(e.ProjectPath, dest);
+        readOnly = exists && isReadOnly(attempt == 0 ? there : cur);
+        if (!readOnly) copied = copyFile(e.ProjectPath, dest);
     }
+    if (readOnly) return "a read-only file stands at " + dest;
     if (!copied) return "the copy " + dest + " cannot be written";
 
     s.CurrentPhotoPath = dest;

@@ -132,6 +132,7 @@ TEST_F(Export, MissingSourceAndReadOnlyCopyAreSkippedAndNamed) {
     EXPECT_EQ(skipped[0].path, dir.file("src/b.jpg"));
     EXPECT_NE(skipped[0].reason.find("missing"), std::string::npos);
     EXPECT_EQ(skipped[1].index, 2);
+    EXPECT_NE(skipped[1].reason.find("read-only"), std::string::npos);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(exiftoolDates(dir.file("out/T0001.JPG")), "2001:01:01 00:00:00|2001:01:01 00:00:00");
     EXPECT_FALSE(exists(dir.file("out/T0002.JPG")));
