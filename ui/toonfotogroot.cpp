@@ -6,9 +6,9 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QShowEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QShowEvent>
 #include <QStringList>
 #include <QTimer>
 #include <cmath>
@@ -40,10 +40,10 @@ Toonfotogroot::Toonfotogroot(kavelora::Declararties& state, QWidget* mainWindow)
     });
 
     // While one photo of the show is on screen the next one is decoded, so the show moves on as soon
-    // as the interval ends.
+    // as the interval ends. It waits a moment so that the photo on screen is painted first.
     preloader_ = new QTimer(this);
     preloader_->setSingleShot(true);
-    preloader_->setInterval(0);
+    preloader_->setInterval(100);
     connect(preloader_, &QTimer::timeout, this, [this] {
         if (preloadIndex_ < 0 || preloadIndex_ >= showPaths_.size()) return;
         preloaded_ = loadPicture(showPaths_[preloadIndex_]);

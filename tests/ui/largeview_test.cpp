@@ -118,7 +118,7 @@ private slots:
         for (int i = 0; i < sizes.size(); ++i) paths << writeJpeg(dir, QString("p%1.jpg").arg(i), sizes[i]);
         for (const QString& p : paths) addEntry(state_, p);
         state_.ProjectTable[1].Selected = true;  // selection does not matter
-        state_.SlideIntervalMs = 40;
+        state_.SlideIntervalMs = 250;  // long enough for the next photo to be decoded while one is shown
         bool listClickDuringShow = true;
         connect(view_, &Toonfotogroot::photoShown, this, [&] { listClickDuringShow = state_.ListClickEnabled; });
 
