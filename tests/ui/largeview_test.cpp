@@ -1,13 +1,17 @@
 // The large view and the slide show, driven offscreen: window sizes, list order, Escape and closing,
 // photos that cannot be shown.
+#include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include "core/declararties.h"
+#include "ui/hoofdscherm.h"
 #include "ui/largeview_geometry.h"
 #include "ui/toonfotogroot.h"
 
@@ -53,6 +57,19 @@ struct Shown {
     QSize decoded;      // the pixmap fotozien got
     QPoint offset;      // top-left corner relative to the main window's
     bool timerRunning;
+};
+
+// Counts the appearances of the large view, wherever it is created.
+class LargeViewWatch : public QObject {
+public:
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->objectName() == "Toonfotogroot")
+            ++shown;
+        return false;
+    }
 };
 
 }  // namespace
@@ -269,6 +286,38 @@ private slots:
         const Toonfotogroot::Picture picture = view_->loadPicture(path);
         QCOMPARE(picture.natural, QSize(20, 40));
         QCOMPARE(picture.image.size(), QSize(20, 40));
+    }
+
+    // The same show started from the main window's menu: every entry is shown, and afterwards a click
+    // on a project line loads that entry again.
+    void slideShowFromTheMainWindow() {
+        QTemporaryDir photos, programFolder, config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writeJpeg(photos, name, QSize(64, 48));
+        kavelora::Declararties state;
+        state.ProgramFolder = QFile::encodeName(programFolder.path()).toStdString();
+        hoofdscherm window(state);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.setFileFolder(photos.path());
+        QTest::mouseClick(window.findChild<QPushButton*>("allesselecteren"), Qt::LeftButton);
+        QTest::mouseClick(window.findChild<QPushButton*>("Toevoegen"), Qt::LeftButton);
+        QCOMPARE(state.EntryCount(), 3);
+
+        state.SlideIntervalMs = 30;
+        LargeViewWatch watch;
+        qApp->installEventFilter(&watch);
+        window.findChild<QAction*>("Diashow")->trigger();
+        qApp->removeEventFilter(&watch);
+        QCOMPARE(watch.shown, 3);
+        QVERIFY(state.ListClickEnabled);
+
+        auto* list = window.findChild<QListView*>("sortlijst");
+        const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
+        QCOMPARE(window.findChild<QLabel*>("bestnaaml")->text(),
+                 QString::fromStdString(state.ProjectTable[1].ProjectPath));
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
 private:
