@@ -40,12 +40,11 @@ Helpform::Helpform(kavelora::Declararties& state, QWidget* mainWindow)
         label->setObjectName(QString("Label%1").arg(i + 1));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
         if (helpLabels[i].heading) {
             QFont bold = label->font();
             bold.setBold(true);
             label->setFont(bold);
-        } else {
-            label->setWordWrap(true);
         }
         labels_[i] = label;
     }
@@ -69,10 +68,12 @@ void Helpform::layOut() {
     int shift = 0;
     for (const HelpControl& c : helpLabels) {
         QLabel* label = labels_[&c - helpLabels];
-        const int width = label->wordWrap() ? px(c.width) : qMax(px(c.width), label->sizeHint().width());
+        // A heading may run wider than its designed box, up to the dialog's right margin.
+        const int room = px(insideWidth) - 2 * px(c.left);
+        const int oneLine = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        const int width = c.heading ? qBound(px(c.width), oneLine, room) : px(c.width);
         const int designHeight = px(c.height);
-        const int needed = label->wordWrap() ? label->heightForWidth(width) : label->sizeHint().height();
-        const int height = qMax(designHeight, needed);
+        const int height = qMax(designHeight, label->heightForWidth(width));
         label->setGeometry(px(c.left), px(c.top) + shift, width, height);
         shift += height - designHeight;
     }

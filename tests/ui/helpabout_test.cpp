@@ -81,13 +81,16 @@ private slots:
     // nothing overlaps, and everything stays inside the dialog.
     void helpMakesRoomForLongTexts() {
         state_.LanguageTable[71] = QString("Lorem ipsum dolor sit amet. ").repeated(30).toStdString();
+        state_.LanguageTable[72] = QString("A heading far longer than its box ").repeated(4).toStdString();
         auto* help = new Helpform(state_, main_);
         open(help);
         QList<QWidget*> controls;
         for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Command1"})
             controls << help->findChild<QWidget*>(name);
-        auto* long71 = help->findChild<QLabel*>("Label2");
-        QVERIFY(long71->height() >= long71->heightForWidth(long71->width()));
+        for (const char* name : {"Label2", "Label3"}) {
+            auto* longText = help->findChild<QLabel*>(name);
+            QVERIFY(longText->height() >= longText->heightForWidth(longText->width()));
+        }
         for (int i = 0; i < controls.size(); ++i) {
             QVERIFY2(help->rect().contains(controls[i]->geometry()), controls[i]->objectName().toLatin1());
             if (i > 0) QVERIFY(controls[i]->y() >= controls[i - 1]->geometry().bottom());
