@@ -118,7 +118,7 @@ overscherm::overscherm(kavelora::Declararties& state, QWidget* mainWindow)
     Label3_ = makeLabel(this, "Label3", Qt::AlignLeft | Qt::AlignTop, false);
     Label3_->setGeometry(px(3240), px(1320), px(2295), px(1800 - 1320));
     Label4_ = makeLabel(this, "Label4", Qt::AlignHCenter | Qt::AlignTop, false);
-    Label4_->setGeometry(px(3240), px(1800), px(2415), px(3060 - 1800));
+    Label4_->setGeometry(px(3240), px(1800), px(2415), px(2985 - 1800));
     Label4_->setCursor(Qt::PointingHandCursor);
     setLinkColour(LinkColour);
 
