@@ -38,19 +38,13 @@
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/fprogress.h"
+#include "ui/helpform.h"
 #include "ui/icons.h"
+#include "ui/overscherm.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
 #include "ui/toonfotogroot.h"
 
-#if __has_include("ui/helpform.h")
-#include "ui/helpform.h"
-#define KAVELORA_HAS_HELPFORM 1
-#endif
-#if __has_include("ui/overscherm.h")
-#include "ui/overscherm.h"
-#define KAVELORA_HAS_OVERSCHERM 1
-#endif
 
 using namespace kavelora;
 
@@ -238,6 +232,8 @@ void hoofdscherm::buildPanels() {
     sortlijst_->setUniformItemSizes(true);
     sortlijst_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFixedPitch(true);
     fixed.setPointSizeF(8.25);
     sortlijst_->setFont(fixed);
     projectModel_ = new ProjectListModel(state_, this);
@@ -791,17 +787,13 @@ void hoofdscherm::runSlideShow() {
 }
 
 void hoofdscherm::openHelp() {
-#ifdef KAVELORA_HAS_HELPFORM
     if (!Helpform_) Helpform_ = new Helpform(state_, this);
     Helpform_->exec();
-#endif
 }
 
 void hoofdscherm::openAbout() {
-#ifdef KAVELORA_HAS_OVERSCHERM
     if (!overscherm_) overscherm_ = new overscherm(state_, this);
     overscherm_->exec();
-#endif
 }
 
 bool hoofdscherm::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,567 @@
+// The main window driven as a user drives it: a folder typed into the file panel, files selected and
+// added, the project sorted, a set shifted through the set selector and the change dialog, photo and
+// entry dates edited, an export, the project saved, reset and loaded, and the language switched.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "core/declararties.h"
+#include "metadata/exif_reader.h"
+#include "tests/support/jpeg_builder.h"
+#include "tests/support/testutil.h"
+#include "ui/changedate.h"
+#include "ui/folderbrowser.h"
+#include "ui/hoofdscherm.h"
+#include "ui/setselector.h"
+#include "ui/taalselect.h"
+
+using kavelora::Declararties;
+using namespace kavelora::test;
+
+namespace {
+
+// Runs act on the first visible modal dialog of type T once it is shown by a call that blocks in
+// exec(). Gives up after about ten seconds, closing whatever modal window is open so a test fails
+// rather than hangs.
+template <typename T>
+void whenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        } else if (++*tries > 2000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget* open = QApplication::activeModalWidget()) open->close();
+        }
+    });
+    timer->start(5);
+}
+
+template <typename T>
+T* childOf(QObject* parent, const char* name) {
+    T* w = parent->findChild<T*>(name);
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+}
+
+ExifImage photoAt(const char* original, const char* digitized = nullptr) {
+    ExifImage img;
+    img.original = std::string(original);
+    if (digitized) img.digitized = std::string(digitized);
+    else img.digitized = std::string(original);
+    return img;
+}
+
+}  // namespace
+
+class HoofdschermTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> programDir;
+    std::unique_ptr<TempDir> photos;
+    std::unique_ptr<Declararties> s;
+    std::unique_ptr<hoofdscherm> w;
+    bool ended = false;
+
+    template <typename T>
+    T* child(const char* name) { return childOf<T>(w.get(), name); }
+    QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
+    void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    QString text(const char* label) { return child<QLabel>(label)->text(); }
+    QListWidget* files() { return child<QListWidget>("File1"); }
+    QListView* list() { return child<QListView>("sortlijst"); }
+    std::string line(int i) { return s->ProjectTable.at(i).ProjectLine; }
+
+    void writePhoto(const char* name, const ExifImage& img) { writeBytes(photos->file(name), buildJpeg(img).bytes); }
+
+    // Types the photo folder into FolderBrowser1 as the user would.
+    void typeFolder(const QString& folder) {
+        auto* browser = child<FolderBrowser>("FolderBrowser1");
+        browser->txtFolder()->clear();
+        QTest::keyClicks(browser->txtFolder(), folder);
+    }
+    void doubleClickFile(const QString& name) {
+        const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);
+        QVERIFY(!found.isEmpty());
+        const QPoint at = files()->visualItemRect(found.first()).center();
+        QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, at);
+    }
+    void clickLine(int row, Qt::KeyboardModifiers mods = {}) {
+        list()->scrollTo(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, list()->visualRect(list()->model()->index(row, 0)).center());
+    }
+    // Three photos, selected all in File1, added with the set chosen in setselectie (none: SET 01).
+    void addThree(int setIndex = -1) {
+        writePhoto("b.jpg", photoAt("2011:09:24 15:11:15"));
+        writePhoto("a.JPG", photoAt("2010:01:01 00:00:00"));
+        writePhoto("c.jpeg", photoAt("2011:09:24 15:11:15"));
+        typeFolder(QString::fromStdString(photos->path()));
+        child<QComboBox>("setselectie")->setCurrentIndex(setIndex);
+        click("allesselecteren");
+        click("Toevoegen");
+    }
+    // The change dialog: some clicks on its controls, then OK.
+    static void clickInDialog(changedate* d, std::initializer_list<const char*> names) {
+        for (const char* n : names) QTest::mouseClick(childOf<QAbstractButton>(d, n), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase() {
+        static TempDir config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    }
+    void init() {
+        programDir = std::make_unique<TempDir>();
+        photos = std::make_unique<TempDir>();
+        s = std::make_unique<Declararties>();
+        s->ProgramFolder = programDir->path();
+        w = std::make_unique<hoofdscherm>(*s);
+        ended = false;
+        w->setEndProgram([this] { ended = true; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup() {
+        w.reset();
+        s.reset();
+        photos.reset();
+        programDir.reset();
+    }
+
+    void startsWithEnglishCaptionsAndEmptyProject() {
+        QCOMPARE(w->windowTitle(), QString("Kavelora 1.0"));
+        QStringList menus;
+        for (QAction* a : w->menuBar()->actions()) menus << a->text();
+        QCOMPARE(menus, (QStringList{"File", "View", "Setup", "Help"}));
+        QCOMPARE(text("Label7"), QString("Photo information"));
+        QCOMPARE(child<QPushButton>("Toevoegen")->text(), QString("<<< Add"));
+        QCOMPARE(child<QPushButton>("bExport")->text(), QString("Export"));
+        QCOMPARE(child<QToolButton>("deletefoto")->toolTip(), QString("Delete photo"));
+        QCOMPARE(list()->model()->rowCount(), 0);
+        QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
+        QVERIFY(!child<QToolButton>("editdatorg")->isEnabled());
+        QVERIFY(child<QToolButton>("editomschr")->isHidden());
+        QVERIFY(child<QPushButton>("Command1")->isHidden());
+        QCOMPARE(child<QComboBox>("setselectie")->count(), 15);
+        QCOMPARE(child<QComboBox>("setselectie")->currentText(), QString());
+        QVERIFY(!text("bodeml").isEmpty());
+        QCOMPARE(s->SetShift[1], kavelora::BlankMask);
+    }
+
+    void menusHoldTheirItemsInOrder() {
+        auto names = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* a : menu->actions()) list << a->objectName();
+            return list;
+        };
+        QCOMPARE(names(childOf<QMenu>(w.get(), "Bestand")),
+                 (QStringList{"saveproject", "Loadproject", "projectleegmaken", "streep2", "Eindeprog"}));
+        QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow"}));
+        QCOMPARE(names(childOf<QMenu>(w.get(), "setup")).join(","),
+                 QString("taal,streep1,,streep3,backupcopy"));  // the submenu's own action has no name
+        QCOMPARE(names(childOf<QMenu>(w.get(), "diainterval")), (QStringList{"sec1", "sec5", "sec10"}));
+        QCOMPARE(names(childOf<QMenu>(w.get(), "helpmenu")), (QStringList{"help", "Over"}));
+        QVERIFY(action("streep2")->isSeparator());
+        QCOMPARE(childOf<QMenu>(w.get(), "setup")->actions().at(2)->menu(), childOf<QMenu>(w.get(), "diainterval"));
+    }
+
+    void checkMarksOfTheSetupMenu() {
+        QAction* backup = action("backupcopy");
+        QVERIFY(backup->isChecked());
+        backup->trigger();
+        QVERIFY(!backup->isChecked());
+        QVERIFY(!s->BackupCopy);
+        backup->trigger();
+        QVERIFY(s->BackupCopy);
+
+        QVERIFY(!action("sec1")->isChecked() && !action("sec5")->isChecked() && !action("sec10")->isChecked());
+        action("sec5")->trigger();
+        action("sec5")->trigger();  // a click on the checked item keeps it checked
+        QVERIFY(action("sec5")->isChecked());
+        QCOMPARE(s->SlideIntervalMs, 5000);
+        action("sec10")->trigger();
+        QVERIFY(action("sec10")->isChecked() && !action("sec5")->isChecked());
+        QCOMPARE(s->SlideIntervalMs, 10000);
+    }
+
+    void closingSavesSettingsEindeDoesNot() {
+        const std::string ini = programDir->file("Kavelora.ini");
+        action("backupcopy")->trigger();
+        action("Eindeprog")->trigger();
+        QVERIFY(ended);
+        QVERIFY(!exists(ini));
+        w->close();
+        QVERIFY(readBytes(ini).rfind("LANGUAGE=\r\nBACKUP=FALSE\r\nDIAINTERVAL=", 0) == 0);
+    }
+
+    void hiddenCommand1WritesLanguageTemplate() {
+        child<QPushButton>("Command1")->click();
+        const std::string bytes = readBytes(programDir->file("KaveloraEN.lng"));
+        QVERIFY(bytes.rfind("<EN>English\r\n<01>File\r\n", 0) == 0);
+    }
+
+    void layoutFollowsTheWindowSize() {
+        w->resize(1000, 650);
+        const double tpp = w->twipsPerPixel();
+        const QRect f = child<QListWidget>("File1")->geometry();
+        const QRect shape2 = child<QWidget>("Shape2")->geometry();
+        // The file panel hangs on the window's outer right edge; the list fills the gap up to the arrows.
+        QCOMPARE(shape2.right() + 1, w->frameGeometry().width());
+        QCOMPARE(f.left(), qRound((w->frameGeometry().width() * tpp - 5895 + 480) / tpp));
+        QCOMPARE(list()->geometry().right() + 1 + qRound(200 / tpp),
+                 child<QToolButton>("omhoog")->geometry().left());
+        QVERIFY(w->centralWidget()->findChild<QLabel*>("bodeml")->geometry().bottom() < w->centralWidget()->height());
+    }
+
+    void filePanelListsJpegsOfTheTypedFolder() {
+        writePhoto("b.jpg", {});
+        writePhoto("A.JPG", {});
+        writePhoto("c.jpeg", {});
+        writeBytes(photos->file("d.png"), pngBytes());
+        writeBytes(photos->file("notes.txt"), "x");
+        typeFolder(QString::fromStdString(photos->path()));
+        QStringList shown;
+        for (int i = 0; i < files()->count(); ++i) shown << files()->item(i)->text();
+        QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg"}));
+        QCOMPARE(files()->selectionMode(), QAbstractItemView::ExtendedSelection);
+
+        typeFolder(QString::fromStdString(photos->path()) + "/missing");
+        QCOMPARE(files()->count(), 0);
+    }
+
+    void doubleClickShowsThePhoto() {
+        ExifImage noDigitized = photoAt("2011:09:24 15:11:15");
+        noDigitized.digitized.reset();
+        noDigitized.userComment = std::string("ASCII\0\0\0Holiday  ", 17);
+        writePhoto("full.jpg", {});
+        writePhoto("partial.jpg", noDigitized);
+        ExifImage broken;
+        broken.picture = false;
+        writePhoto("broken.jpg", broken);
+        writeBytes(photos->file("fake.jpg"), pngBytes());
+        typeFolder(QString::fromStdString(photos->path()));
+
+        doubleClickFile("full.jpg");
+        QCOMPARE(text("fabricantl"), QString(": Canon"));
+        QCOMPARE(text("modell"), QString(": Canon EOS 40D"));
+        QCOMPARE(text("sizel"), QString(": 3000x4000"));
+        QCOMPARE(text("datorgl"), QString(": 2009:07:15 10:20:30"));
+        QCOMPARE(text("datdigl"), QString(": 2009:07:15 10:20:30"));
+        QCOMPARE(text("omschrijvingl"), QString(": niet beschikbaar"));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("full.jpg")));
+        QVERIFY(child<QToolButton>("editdatorg")->isEnabled());
+        QVERIFY(child<QToolButton>("editdatdig")->isEnabled());
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+        QCOMPARE(s->ChangeTarget, int(kavelora::ChangeFile));
+
+        doubleClickFile("partial.jpg");
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
+        QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
+        QCOMPARE(text("omschrijvingl"), QString(": Holiday"));
+        QVERIFY(!child<QToolButton>("editdatdig")->isEnabled());
+
+        // Starts like a JPEG but holds no picture: the metadata with an empty picture.
+        doubleClickFile("broken.jpg");
+        QCOMPARE(text("fabricantl"), QString(": Canon"));
+        QVERIFY(child<QLabel>("Image1")->pixmap().isNull());
+
+        // Not a JPEG: the panel stays as it was, the path is taken.
+        doubleClickFile("fake.jpg");
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("broken.jpg")));
+        QCOMPARE(s->CurrentPhotoPath, photos->file("fake.jpg"));
+    }
+
+    void editOriginalDateCombinedAndSave() {
+        const BuiltJpeg built = buildJpeg(photoAt("2011:09:24 15:11:15"));
+        writeBytes(photos->file("p.jpg"), built.bytes);
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("p.jpg");
+
+        // Cancel changes nothing.
+        whenShown<changedate>([](changedate* d) {
+            clickInDialog(d, {"uurup", "dannuleerbut"});
+        });
+        click("editdatorg");
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
+        QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
+
+        bool combineOffered = false;
+        whenShown<changedate>([&combineOffered](changedate* d) {
+            combineOffered = d->datecomboBox()->isChecked();
+            clickInDialog(d, {"uurup", "okknop"});
+        });
+        click("editdatorg");
+        QVERIFY(combineOffered);
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 16:11:15"));
+        QCOMPARE(text("datdigl"), QString(": 2011:09:24 16:11:15"));
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
+
+        click("savefotobutton");
+        QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
+        const std::string after = readBytes(photos->file("p.jpg"));
+        QCOMPARE(after.size(), built.bytes.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            const bool inDate = (i >= built.originalPos && i < built.originalPos + 19) ||
+                                (i >= built.digitizedPos && i < built.digitizedPos + 19);
+            if (!inDate && after[i] != built.bytes[i]) QFAIL(qPrintable(QString("byte %1 changed").arg(i)));
+        }
+        QCOMPARE(after.substr(built.originalPos, 19), std::string("2011:09:24 16:11:15"));
+        QCOMPARE(after.substr(built.digitizedPos, 19), std::string("2011:09:24 16:11:15"));
+        QCOMPARE(readBytes(photos->file("p.jpg.old")), built.bytes);
+        QVERIFY(!QImage(QString::fromStdString(photos->file("p.jpg"))).isNull());
+    }
+
+    void editWithoutCombineAndFailedSave() {
+        const BuiltJpeg built = buildJpeg(photoAt("2011:09:24 15:11:15"));
+        writeBytes(photos->file("p.jpg"), built.bytes);
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("p.jpg");
+        whenShown<changedate>([](changedate* d) {
+            d->datecomboBox()->setChecked(false);
+            clickInDialog(d, {"dagup", "okknop"});
+        });
+        click("editdatorg");
+        QCOMPARE(text("datorgl"), QString(": 2011:09:25 15:11:15"));
+        QCOMPARE(text("datdigl"), QString(": 2011:09:24 15:11:15"));
+
+        // The file was cut short after it was read: the dates lie past its end and cannot be written.
+        const std::string cut = built.bytes.substr(0, built.originalPos + 5);
+        writeBytes(photos->file("p.jpg"), cut);
+        click("savefotobutton");
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
+        QCOMPARE(readBytes(photos->file("p.jpg")), cut);
+    }
+
+    void projectListOperations() {
+        addThree();
+        QCOMPARE(s->EntryCount(), 3);
+        QCOMPARE(list()->model()->rowCount(), 3);
+        QCOMPARE(line(0).substr(0, 21), std::string(" 0001  |  SET 01  |  "));
+        QCOMPARE(line(0).substr(49), std::string("a.JPG") + std::string(25, ' '));
+        QCOMPARE(line(2).substr(0, 5), std::string(" 0003"));
+        QCOMPARE(list()->model()->index(1, 0).data().toString(), QString::fromStdString(line(1)));
+        const QFontMetrics metrics(list()->font());  // columns line up: every character equally wide
+        QCOMPARE(metrics.horizontalAdvance('i'), metrics.horizontalAdvance('W'));
+
+        // Moves by the arrows keep the selection on the moved line; the numbers follow the positions.
+        clickLine(0);  // a.JPG, 2010
+        click("omlaag");
+        QVERIFY(list()->selectionModel()->isRowSelected(1, {}));
+        QVERIFY(!list()->selectionModel()->isRowSelected(0, {}));
+        click("omlaag");
+        QVERIFY(line(2).find("a.JPG") != std::string::npos);
+        QCOMPARE(line(2).substr(0, 5), std::string(" 0003"));
+        QCOMPARE(s->ProjectTable[2].ProjectPath, photos->file("a.JPG"));
+        click("omhoog");
+        click("omlaag");
+        QVERIFY(line(2).find("a.JPG") != std::string::npos);
+
+        // "Sort on date": the 2010 photo first, the two equal dates in their former order.
+        click("Datumsort");
+        QVERIFY(line(0).find("a.JPG") != std::string::npos);
+        QVERIFY(line(1).find("b.jpg") != std::string::npos);
+        QVERIFY(line(2).find("c.jpeg") != std::string::npos);
+        QCOMPARE(line(0).substr(0, 5), std::string(" 0001"));
+        QCOMPARE(s->ProjectTable[0].ProjectPath, photos->file("a.JPG"));
+
+        click("selectall");
+        QCOMPARE(list()->selectionModel()->selectedRows().size(), 3);
+        QVERIFY(s->ProjectTable[0].Selected && s->ProjectTable[1].Selected);
+        click("deselect");
+        QCOMPARE(list()->selectionModel()->selectedRows().size(), 0);
+
+        clickLine(0);
+        clickLine(2, Qt::ControlModifier);
+        QVERIFY(s->ProjectTable[0].Selected && !s->ProjectTable[1].Selected && s->ProjectTable[2].Selected);
+        click("deletefoto");
+        QCOMPARE(s->EntryCount(), 1);
+        QCOMPARE(list()->model()->rowCount(), 1);
+        QVERIFY(line(0).find("b.jpg") != std::string::npos);
+        QCOMPARE(line(0).substr(0, 5), std::string(" 0001"));
+    }
+
+    void lineClickShowsEntryUnlessDisabled() {
+        addThree();
+        clickLine(1);
+        QCOMPARE(s->ChangeTarget, int(kavelora::ChangeEntry));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[1].ProjectPath));
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
+
+        s->ListClickEnabled = false;
+        clickLine(0);
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[1].ProjectPath));
+    }
+
+    void selectSetAndShiftSet() {
+        addThree(1);  // SET 02
+        writePhoto("d.jpg", photoAt("1999:12:31 23:30:00"));
+        typeFolder(QString::fromStdString(photos->path()));
+        files()->clearSelection();
+        files()->findItems("d.jpg", Qt::MatchExactly).first()->setSelected(true);
+        child<QComboBox>("setselectie")->setCurrentIndex(4);  // SET 05
+        click("Toevoegen");
+        QCOMPARE(line(3).substr(10, 6), std::string("SET 05"));
+
+        // "Select SET" with SET 02 adds its lines to the selection and loads no entry.
+        clickLine(3);
+        s->ChangeTarget = 0;
+        whenShown<Setselector>([](Setselector* d) {
+            childOf<QComboBox>(d, "setselectie")->setCurrentIndex(1);
+            QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+        });
+        click("setselect");
+        QCOMPARE(list()->selectionModel()->selectedRows().size(), 4);
+        QCOMPARE(s->ChangeTarget, 0);
+
+        // "Swift date" for SET 05: one hour later in set mode, shown across the year boundary.
+        whenShown<Setselector>([](Setselector* d) {
+            childOf<QComboBox>(d, "setselectie")->setCurrentIndex(4);
+            QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+            whenShown<changedate>([](changedate* c) { clickInDialog(c, {"uurup", "okknop"}); });
+        });
+        click("ZetSetmasker");
+        QCOMPARE(s->SetShift[5], std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->ChangeTarget, 0);
+        QCOMPARE(line(3).substr(21, 23), std::string("2000:01:01  |  00:30:00"));
+        QCOMPARE(list()->model()->index(3, 0).data().toString().mid(21, 23), QString("2000:01:01  |  00:30:00"));
+        QCOMPARE(line(0).substr(21, 23), std::string("2010:01:01  |  00:00:00"));
+
+        // Cancelling the set selector changes nothing.
+        whenShown<Setselector>([](Setselector* d) {
+            QTest::mouseClick(childOf<QPushButton>(d, "dannuleerbut"), Qt::LeftButton);
+        });
+        click("ZetSetmasker");
+        QCOMPARE(s->SetShift[5], std::string("+0000+00+00+01+00+00"));
+    }
+
+    void editProjectEntryDate() {
+        addThree();
+        const std::string before = readBytes(photos->file("b.jpg"));
+        clickLine(1);  // b.jpg, 2011:09:24 15:11:15
+        whenShown<changedate>([](changedate* d) { clickInDialog(d, {"uurup", "okknop"}); });
+        click("editdatorg");
+        QCOMPARE(s->ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(line(1).substr(21, 23), std::string("2011:09:24  |  16:11:15"));
+        QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2011:09:24  |  16:11:15"));
+        QCOMPARE(s->ProjectTable[1].ProjectDate.substr(1), std::string("2011:09:24 15:11:15"));
+        QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
+        QCOMPARE(readBytes(photos->file("b.jpg")), before);
+        QVERIFY(!exists(photos->file("b.jpg.old")));
+    }
+
+    void exportIntoNewFolder() {
+        addThree();
+        s->ProjectTable[2].ProjectShift = "+0000+00+00+01+00+00";
+        const std::string out = photos->file("out");
+        child<FolderBrowser>("FolderBrowser2")->setText(QString::fromStdString(out) + "/");
+        QTest::keyClicks(child<QLineEdit>("tNaamexport"), "Trip");
+        click("bExport");
+        const char* expected[] = {"2010:01:01 00:00:00", "2011:09:24 15:11:15", "2011:09:24 16:11:15"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string copy = out + "/Trip000" + std::to_string(i + 1) + ".JPG";
+            QVERIFY2(exists(copy), copy.c_str());
+            Declararties probe;
+            QVERIFY(kavelora::readExif(probe, copy));
+            QCOMPARE(probe.ExifFields.DateTimeOriginal.substr(1), std::string(expected[i]));
+            QCOMPARE(probe.ExifFields.DateTimeDigitized.substr(1), std::string(expected[i]));
+        }
+        QVERIFY(!s->ExportActive);
+        QVERIFY(!exists(photos->file("c.jpeg.old")));
+    }
+
+    void saveResetAndLoadProject() {
+        addThree(2);
+        s->SetShift[3] = "+0000+00+00+01+00+00";
+        const std::vector<kavelora::ProjectEntry> entries = s->ProjectTable;
+        const QString file = QString::fromStdString(photos->file("trip.kvo"));
+
+        // Cancel: no file.
+        whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+        action("saveproject")->trigger();
+        QVERIFY(!exists(file.toStdString()));
+
+        QString title;
+        whenShown<QFileDialog>([&title, file](QFileDialog* d) {
+            title = d->windowTitle();
+            // Typed into the dialog's name box, as the user does.
+            auto* name = childOf<QLineEdit>(d, "fileNameEdit");
+            name->clear();
+            QTest::keyClicks(name, file);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        action("saveproject")->trigger();
+        QCOMPARE(title, QString("Save project"));
+        QVERIFY(exists(file.toStdString()));
+
+        action("projectleegmaken")->trigger();
+        QCOMPARE(s->EntryCount(), 0);
+        QCOMPARE(list()->model()->rowCount(), 0);
+        QCOMPARE(s->SetShift[3], kavelora::BlankMask);
+
+        // The name chosen last is offered again.
+        QString offered;
+        whenShown<QFileDialog>([&title, &offered](QFileDialog* d) {
+            title = d->windowTitle();
+            offered = d->selectedFiles().value(0);
+            static_cast<QDialog*>(d)->accept();
+        });
+        action("Loadproject")->trigger();
+        QCOMPARE(title, QString("Load project"));
+        QCOMPARE(offered, file);
+        QCOMPARE(s->EntryCount(), 3);
+        QCOMPARE(list()->model()->rowCount(), 3);
+        QCOMPARE(s->SetShift[3], std::string("+0000+00+00+01+00+00"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(line(i), entries[i].ProjectLine);
+            QCOMPARE(s->ProjectTable[i].ProjectPath, entries[i].ProjectPath);
+            QCOMPARE(s->ProjectTable[i].ProjectDate, entries[i].ProjectDate);
+        }
+
+        // Cancelling the open dialog keeps the project.
+        whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
+        action("Loadproject")->trigger();
+        QCOMPARE(s->EntryCount(), 3);
+    }
+
+    void switchLanguage() {
+        writeBytes(programDir->file("KaveloraNL.lng"),
+                   "<NL>Nederlands\r\n<01>Bestand\r\n<24>Sorteer op datum\r\n<40>Foto weg\r\n");
+        whenShown<Taalselect>([](Taalselect* d) {
+            auto* combo = childOf<QComboBox>(d, "Taalcombo");
+            combo->setCurrentIndex(combo->findText("Nederlands - KaveloraNL.lng"));
+            QTest::mouseClick(childOf<QPushButton>(d, "Command1"), Qt::LeftButton);
+        });
+        action("taal")->trigger();
+        QCOMPARE(s->LanguageName, std::string("KaveloraNL.lng"));
+        QCOMPARE(childOf<QMenu>(w.get(), "Bestand")->title(), QString("Bestand"));
+        QCOMPARE(child<QPushButton>("Datumsort")->text(), QString("Sorteer op datum"));
+        QCOMPARE(child<QToolButton>("deletefoto")->toolTip(), QString("Foto weg"));
+        QCOMPARE(text("Label7"), QString("Photo information"));
+        QCOMPARE(action("taal")->text(), QString("Language"));
+    }
+};
+
+QTEST_MAIN(HoofdschermTest)
+#include "hoofdscherm_test.moc"
