@@ -1,15 +1,16 @@
 #!/bin/sh
 # Installs the build into a temporary prefix, checks what lands where, and starts the installed program
 # (offscreen) from an unrelated folder: it must find its language file beside itself and close cleanly.
-# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR [CMAKE]
 set -eu
 build=$1
 src=$2
+cmake=${3:-cmake}
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
 for f in bin/kavelora bin/kavelora-cli share/applications/kavelora.desktop \
          share/icons/hicolor/scalable/apps/kavelora.svg share/doc/kavelora/README.md; do
