@@ -1,0 +1,172 @@
+// The command-line tool's verbs on a damaged photo: `info` and its JSON texts, `shift` in place, and
+// `export` of a project whose entries name the photo. The photo itself never changes, every copy has
+// the photo's length and differs from it only inside the dates' 19-byte values, and every JSON text
+// reads back to the bytes it was made from.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "cli/commands.h"
+#include "cli/json.h"
+#include "core/declararties.h"
+#include "fuzz/fuzz_check.h"
+#include "metadata/exif_reader.h"
+#include "project/project_file.h"
+
+using namespace kavelora;
+
+namespace {
+
+std::string folder;
+std::ostringstream discarded;
+
+std::string readAll(const std::string& path) {
+    std::string out;
+    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
+        std::fclose(in);
+    }
+    return out;
+}
+
+void writeAll(const std::string& path, std::string_view bytes) {
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
+}
+
+void removeFolder() {
+    for (const char* name : {"photo.jpg", "photo.jpg.old", "copy.jpg", "copy.jpg.old", "p.kvo", "out/F0001.JPG",
+                             "out/F0002.JPG", "out"})
+        ::remove((folder + "/" + name).c_str());
+    ::rmdir(folder.c_str());
+}
+
+// Reads a JSON string literal back into bytes: every code point must be one byte (0..255).
+bool jsonBack(const std::string& j, std::string& out) {
+    if (j.size() < 2 || j.front() != '"' || j.back() != '"') return false;
+    for (std::size_t i = 1; i + 1 < j.size();) {
+        auto c = static_cast<unsigned char>(j[i]);
+        if (c < 0x20 || c == '"') return false;
+        if (c == '\\') {
+            if (i + 2 >= j.size()) return false;
+            const char e = j[i + 1];
+            const char* simple = std::strchr("\"\\/bfnrt", e);
+            if (e == 'u') {
+                if (i + 6 >= j.size()) return false;
+                unsigned v = 0;
+                for (int k = 2; k < 6; ++k) {
+                    const char h = j[i + k];
+                    if (!std::isxdigit(static_cast<unsigned char>(h))) return false;
+                    v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (h | 0x20) - 'a' + 10);
+                }
+                if (v > 0xFF) return false;
+                out += static_cast<char>(v);
+                i += 6;
+            } else if (simple && e != '\0') {
+                out += "\"\\/\b\f\n\r\t"[simple - "\"\\/bfnrt"];
+                i += 2;
+            } else {
+                return false;
+            }
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 2 < j.size() && (static_cast<unsigned char>(j[i + 1]) & 0xC0) == 0x80) {
+            out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(j[i + 1]) & 0x3F));
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The bytes of after outside [p, p + 19) of the located dates are those of before.
+void checkOnlyDates(const std::string& before, const std::string& after, const std::array<bool, 8>& found,
+                    const ExifFieldsRecord& f) {
+    FUZZ_CHECK(after.size() == before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (before[i] == after[i]) continue;
+        bool inDate = false;
+        if (found[ExifOriginal]) inDate |= i >= std::size_t(f.DateTimeOriginalPos) && i < std::size_t(f.DateTimeOriginalPos) + 19;
+        if (found[ExifDigitized]) inDate |= i >= std::size_t(f.DateTimeDigitizedPos) && i < std::size_t(f.DateTimeDigitizedPos) + 19;
+        FUZZ_CHECK(inDate);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    folder = std::string(base) + "/kavelora-fuzz-cli-" + std::to_string(::getpid());
+    ::mkdir(folder.c_str(), 0700);
+    std::atexit(removeFolder);
+    // The verbs print on stdout and name failures on stderr; the fuzzer's own reports stay on stderr.
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    std::cerr.rdbuf(discarded.rdbuf());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    discarded.str({});
+
+    // Every byte string makes a JSON text that reads back to it.
+    std::string back;
+    FUZZ_CHECK(jsonBack(cli::jsonString(bytes), back) && back == bytes);
+
+    const std::string photo = folder + "/photo.jpg", copy = folder + "/copy.jpg";
+    writeAll(photo, bytes);
+    std::array<bool, 8> found{};
+    ExifFieldsRecord f;
+    readExifBytes(std::span<const std::uint8_t>(data, size), found, f);
+
+    FUZZ_CHECK(cli::cmdInfo({photo}) == 0);
+
+    // shift in place on a copy, with its backup.
+    writeAll(copy, bytes);
+    ::remove((copy + ".old").c_str());
+    const int shifted = cli::cmdShift({"-0001+13-01+25+00-61", copy});
+    FUZZ_CHECK(shifted == 0 || shifted == 1);
+    checkOnlyDates(bytes, readAll(copy), found, f);
+    const std::string old = readAll(copy + ".old");
+    FUZZ_CHECK(old.empty() || old == bytes);
+
+    // export of two entries naming the photo, in sets 1 and 15 with their own masks.
+    Declararties s;
+    clearProject(s);
+    s.SetShift[15] = "+0000+00+00+01+00+00";
+    for (int i = 0; i < 2; ++i) {
+        std::string line = std::string(" 000") + char('1' + i) + "  |  SET " + (i ? "15" : "01") +
+                           "  |  2011:09:24  |  15:11:15  |  photo.jpg";
+        line.resize(79, ' ');
+        s.ProjectTable.push_back({line, photo, found[ExifOriginal] ? f.DateTimeOriginal : ZeroStoredTimestamp,
+                                  i ? "-0000+00+00-01+00+30" : BlankMask, ""});
+    }
+    FUZZ_CHECK(saveProject(s, folder + "/p.kvo"));
+    const int exported = cli::cmdExport({folder + "/p.kvo", folder + "/out", "F"});
+    FUZZ_CHECK(exported == 0 || exported == 1);
+    FUZZ_CHECK(readAll(photo) == bytes);
+    for (const char* name : {"/out/F0001.JPG", "/out/F0002.JPG"}) {
+        const std::string path = folder + name;
+        if (::access(path.c_str(), F_OK) == 0) checkOnlyDates(bytes, readAll(path), found, f);
+        ::remove(path.c_str());
+    }
+    FUZZ_CHECK(cli::cmdShow({folder + "/p.kvo"}) == 0);
+    return 0;
+}
