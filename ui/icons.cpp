@@ -30,12 +30,13 @@ public:
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
         return scaledPixmap(size, mode, state, 1.0);
     }
+    // size is in device pixels already (QIcon multiplies by the scale before it asks).
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
-        QPixmap pm(size * scale);
+        QPixmap pm(size);
         pm.fill(Qt::transparent);
         {
             QPainter p(&pm);
-            paint(&p, QRect(QPoint(0, 0), size * scale), mode, state);
+            paint(&p, QRect(QPoint(0, 0), size), mode, state);
         }
         pm.setDevicePixelRatio(scale);
         return pm;
