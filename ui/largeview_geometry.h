@@ -11,7 +11,7 @@ long long roundHalfEvenRatio(long long num, long long den);
 
 // The inner size of the large view for a picture of natural size `picture` (screen pixels) on a screen
 // of size `screen`: the picture's own size when it fits within 80 % of the screen in both directions,
-// else scaled down, aspect ratio kept, until the tighter side is exactly 80 % of the screen.
+// else scaled down, proportions kept, until the tighter side is exactly 80 % of the screen.
 // Empty when the picture has no area.
 QSize fitLargeView(QSize picture, QSize screen);
 
