@@ -1,13 +1,18 @@
 // The project file reader on arbitrary bytes: at most 9999 entries, every entry whole, and what was
 // loaded is saved and loaded again unchanged (each line as stored, numbers included). A file cut
-// anywhere loads a leading part of the same entries.
+// anywhere loads a leading part of the same entries. Then the list operations run on what was loaded,
+// however short or odd its lines: corrected timestamps keep their layout, and the date sort, a set
+// shift, moves and deletes keep every entry and number the lines they touch.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "core/declararties.h"
 #include "fuzz/fuzz_check.h"
 #include "project/project_file.h"
+#include "project/project_list.h"
+#include "project/sets.h"
 
 using namespace kavelora;
 
@@ -46,5 +51,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(p.EntryCount() <= s.EntryCount());
         for (int i = 0; i < p.EntryCount(); ++i) FUZZ_CHECK(sameEntry(p.ProjectTable[i], s.ProjectTable[i]));
     }
+
+    if (s.EntryCount() > 200) return 0;
+    for (int i = 0; i < s.EntryCount(); ++i) {
+        const int set = entrySetNumber(s.ProjectTable[i]);
+        FUZZ_CHECK(set >= 0 && set <= 15);
+        FUZZ_CHECK(isTimestampLayout(correctedTimestamp(s, i)));
+    }
+    const int count = s.EntryCount();
+    sortOnDate(s);
+    FUZZ_CHECK(s.EntryCount() == count);
+    const int set = size ? 1 + data[0] % 15 : 1;
+    applySetMask(s, set, "+0000+00+00+01+00+00");
+    FUZZ_CHECK(s.EntryCount() == count);
+    for (int i = 0; i < count; ++i) s.ProjectTable[i].Selected = (data[i % size] & 1) != 0;
+    moveSelectedDown(s);
+    moveSelectedUp(s);
+    FUZZ_CHECK(s.EntryCount() == count);
+    int kept = 0, firstDeleted = -1;
+    for (int i = 0; i < count; ++i) {
+        if (!s.ProjectTable[i].Selected) ++kept;
+        else if (firstDeleted < 0) firstDeleted = i;
+    }
+    deleteSelectedEntries(s);
+    FUZZ_CHECK(s.EntryCount() == kept);
+    // Every line behind the first deleted one has moved up and carries the number of its position.
+    if (firstDeleted >= 0)
+        for (int i = firstDeleted; i < kept; ++i) {
+            char number[6];
+            std::snprintf(number, sizeof number, " %04d", i + 1);
+            FUZZ_CHECK(s.ProjectTable[i].ProjectLine.compare(0, 5, number) == 0);
+        }
     return 0;
 }
