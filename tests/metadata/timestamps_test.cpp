@@ -42,6 +42,7 @@ const ShiftCase shiftCases[] = {
     // A month of 0 after the month step is December of the year before.
     {"JanuaryMinusOneMonth", "2009:01:15 10:00:00", "+0000-01+00+00+00+00", ChangeFile, "2008:12:15 10:00:00"},
     {"DecemberPlusTwelveMonths", "2009:12:15 10:00:00", "+0000+12+00+00+00+00", ChangeEntry, "2010:12:15 10:00:00"},
+    {"DecemberPlusOneMonth", "2009:12:15 10:00:00", "+0000+01+00+00+00+00", ChangeFile, "2010:01:15 10:00:00"},
     {"JanuaryMinusThirteenMonths", "2009:01:15 10:00:00", "+0000-13+00+00+00+00", ChangeFile, "2007:12:15 10:00:00"},
     {"ZeroTimestampOutsideSetMode", "0000:00:00 00:00:00", "+0000+00+00+00+00+00", ChangeFile, "0000:11:30 00:00:00"},
     // A set's mask shown on the zero timestamp: months and days stay differences.
