@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -29,6 +30,7 @@
 #include "ui/hoofdscherm.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
+#include "ui/toonfotogroot.h"
 
 using kavelora::Declararties;
 using namespace kavelora::test;
@@ -38,9 +40,12 @@ namespace {
 // Runs act on the first visible modal dialog of type T once it is shown by a call that blocks in
 // exec(). Gives up after about ten seconds, closing whatever modal window is open so a test fails
 // rather than hangs.
+std::vector<QPointer<QTimer>> pendingPollers;
+
 template <typename T>
 void whenShown(std::function<void(T*)> act) {
     auto* timer = new QTimer;
+    pendingPollers.push_back(timer);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -144,6 +149,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
     void cleanup() {
+        for (QPointer<QTimer>& t : pendingPollers) delete t.data();
+        pendingPollers.clear();
         w.reset();
         s.reset();
         photos.reset();
@@ -249,6 +256,17 @@ private slots:
 
         typeFolder(QString::fromStdString(photos->path()) + "/missing");
         QCOMPARE(files()->count(), 0);
+
+        // The folder button asks the picker, titled with the table's "Select Folder".
+        auto* browser = child<FolderBrowser>("FolderBrowser1");
+        QString title;
+        browser->setPicker([&](QWidget*, const QString& t) {
+            title = t;
+            return QString::fromStdString(photos->path());
+        });
+        QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
+        QCOMPARE(title, QString("Select Folder"));
+        QCOMPARE(files()->count(), 3);
     }
 
     void doubleClickShowsThePhoto() {
@@ -275,6 +293,15 @@ private slots:
         QVERIFY(child<QToolButton>("editdatdig")->isEnabled());
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
         QCOMPARE(s->ChangeTarget, int(kavelora::ChangeFile));
+
+        // A click on the picture shows it large.
+        QString large;
+        whenShown<Toonfotogroot>([&large](Toonfotogroot* d) {
+            large = d->windowTitle();
+            d->close();
+        });
+        QTest::mouseClick(child<QLabel>("Image1"), Qt::LeftButton);
+        QCOMPARE(large, QString("Kavelora 1.0"));
 
         doubleClickFile("partial.jpg");
         QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
@@ -457,18 +484,85 @@ private slots:
     }
 
     void editProjectEntryDate() {
-        addThree();
+        addThree(11);  // SET 12, already given a mask of one hour
+        s->SetShift[12] = "+0000+00+00+01+00+00";
         const std::string before = readBytes(photos->file("b.jpg"));
-        clickLine(1);  // b.jpg, 2011:09:24 15:11:15
-        whenShown<changedate>([](changedate* d) { clickInDialog(d, {"uurup", "okknop"}); });
+        clickLine(1);  // b.jpg, photographed 2011:09:24 15:11:15
+        std::string base;
+        whenShown<changedate>([&base, this](changedate* d) {
+            base = s->ChangeBase;
+            clickInDialog(d, {"uurup", "okknop"});
+        });
         click("editdatorg");
+        QCOMPARE(base, std::string("2011:09:24 16:11:15"));
         QCOMPARE(s->ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
-        QCOMPARE(line(1).substr(21, 23), std::string("2011:09:24  |  16:11:15"));
-        QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2011:09:24  |  16:11:15"));
+        QCOMPARE(line(1).substr(21, 23), std::string("2011:09:24  |  17:11:15"));
+        QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2011:09:24  |  17:11:15"));
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 17:11:15"));
         QCOMPARE(s->ProjectTable[1].ProjectDate.substr(1), std::string("2011:09:24 15:11:15"));
         QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
         QCOMPARE(readBytes(photos->file("b.jpg")), before);
         QVERIFY(!exists(photos->file("b.jpg.old")));
+
+        // Editing the digitised date turns the panel to the file: "Save photo" is offered.
+        whenShown<changedate>([](changedate* d) { clickInDialog(d, {"minuutup", "okknop"}); });
+        click("editdatdig");
+        QCOMPARE(s->ChangeTarget, int(kavelora::ChangeFile));
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
+        QCOMPARE(s->ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
+    }
+
+    // Remark lines: the text after the 8-byte character code, without NULs and trailing blanks.
+    void remarkLine_data() {
+        QTest::addColumn<bool>("bigEndian");
+        QTest::addColumn<QByteArray>("comment");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ASCII with trailing blanks") << false << QByteArray("ASCII\0\0\0Trip   ", 15) << ": Trip";
+        QTest::newRow("UNICODE in an II file") << false << QByteArray("UNICODE\0H\0i\0\0\0", 14) << ": Hi";
+        QTest::newRow("UNICODE in an MM file") << true << QByteArray("UNICODE\0\0H\0i\0\0", 14) << ": Hi";
+        QTest::newRow("undefined code, all blank") << false << QByteArray("\0\0\0\0\0\0\0\0    ", 12) << ": ";
+        QTest::newRow("Latin-1 letter") << false << QByteArray("ASCII\0\0\0Caf\xe9\0", 13) << QString(": Caf\u00e9");
+    }
+    void remarkLine() {
+        QFETCH(bool, bigEndian);
+        QFETCH(QByteArray, comment);
+        QFETCH(QString, shown);
+        ExifImage img;
+        img.bigEndian = bigEndian;
+        img.userComment = comment.toStdString();
+        writePhoto("r.jpg", img);
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("r.jpg");
+        QCOMPARE(text("omschrijvingl"), shown);
+        QVERIFY(child<QToolButton>("editomschr")->isHidden());
+    }
+
+    // Real camera files, where the samples lie beside the checkout.
+    void cameraSamples_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("size");
+        QTest::addColumn<QString>("digitized");
+        QTest::newRow("Canon, II") << "Canon_40D.jpg" << ": Canon EOS 40D" << ": 68x100" << ": 2008:05:30 15:56:01";
+        QTest::newRow("Fujifilm, MM, model padded") << "Fujifilm_FinePix_E500.jpg" << ": FinePix E500   " << ": 100x59"
+                                                    << ": 2006:08:17 09:24:48";
+        QTest::newRow("Nikon without digitised date") << "Nikon_D70.jpg" << ": NIKON D70" << ": 66x100"
+                                                      << ": niet beschikbaar";
+    }
+    void cameraSamples() {
+        QFETCH(QString, file);
+        QFETCH(QString, model);
+        QFETCH(QString, size);
+        QFETCH(QString, digitized);
+        const std::string samples = samplesDir();
+        if (samples.empty() || !exists(samples + "/" + file.toStdString())) QSKIP("camera samples are absent");
+        typeFolder(QString::fromStdString(samples));
+        doubleClickFile(file);
+        QCOMPARE(text("modell"), model);
+        QCOMPARE(text("sizel"), size);
+        QCOMPARE(text("datdigl"), digitized);
+        QCOMPARE(child<QToolButton>("editdatdig")->isEnabled(), digitized != ": niet beschikbaar");
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
     }
 
     void exportIntoNewFolder() {
