@@ -85,7 +85,11 @@ TEST_P(FullDisk, KeepsThePreviousFileWhole) {
     TempDir config;
     Declararties s;
     s.ProgramFolder = dir.path();
-    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    // The settings fall back to the user's configuration folder: point it at a folder of the test's.
+    struct ConfigHome {
+        explicit ConfigHome(const std::string& p) { ::setenv("XDG_CONFIG_HOME", p.c_str(), 1); }
+        ~ConfigHome() { ::unsetenv("XDG_CONFIG_HOME"); }
+    } home(config.path());
     f.small(s);
     ASSERT_TRUE(f.save(s));
     const std::string path = dir.file(f.fileName);
@@ -104,7 +108,6 @@ TEST_P(FullDisk, KeepsThePreviousFileWhole) {
     // Without the limit the same save succeeds.
     EXPECT_TRUE(f.save(s));
     EXPECT_NE(readBytes(path), previous);
-    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnFiles, FullDisk, ::testing::ValuesIn(ownFiles),
