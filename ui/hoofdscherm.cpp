@@ -19,7 +19,6 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
@@ -32,19 +31,17 @@
 #include "project/project_file.h"
 #include "project/project_list.h"
 #include "project/sets.h"
-#include "ui/folderbrowser.h"
-#include "ui/projectlistmodel.h"
-
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
+#include "ui/folderbrowser.h"
 #include "ui/fprogress.h"
 #include "ui/helpform.h"
 #include "ui/icons.h"
 #include "ui/overscherm.h"
+#include "ui/projectlistmodel.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
 #include "ui/toonfotogroot.h"
-
 
 using namespace kavelora;
 
@@ -111,10 +108,10 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
 
     // Open at the design size where the screen has room for it; scherm fits the panels either way.
     const double tpp = twipsPerPixel();
-    QSize inside(static_cast<int>(std::lround(DesignInsideWidth / tpp)),
-                 static_cast<int>(std::lround(DesignInsideHeight / tpp)) + menuBar()->sizeHint().height());
-    if (QScreen* screen = this->screen()) inside = inside.boundedTo(screen->availableGeometry().size());
-    resize(inside);
+    QSize size(static_cast<int>(std::lround(DesignInsideWidth / tpp)),
+               static_cast<int>(std::lround(DesignInsideHeight / tpp)) + menuBar()->sizeHint().height());
+    if (QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
     mirrorSettings();
