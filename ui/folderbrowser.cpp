@@ -1,16 +1,23 @@
 #include "ui/folderbrowser.h"
 
+#include <cmath>
+
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScreen>
 #include <QToolButton>
 
 #include "ui/icons.h"
 
 namespace {
-// The button is 270 twips wide as designed: 18 pixels at 15 twips per pixel.
-constexpr int ButtonWidthPixels = 18;
+// The button is 270 twips wide as designed: 18 pixels at 96 dots per inch (15 twips per pixel).
+int buttonWidthPixels(const QWidget* w) {
+    const QScreen* screen = w->screen();
+    const double dpi = screen && screen->logicalDotsPerInchX() > 0 ? screen->logicalDotsPerInchX() : 96.0;
+    return static_cast<int>(std::lround(270.0 * dpi / 1440.0));
+}
 }  // namespace
 
 FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent) {
@@ -22,7 +29,7 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent) {
     cmdBrowse_->setFocusPolicy(Qt::NoFocus);
     cmdBrowse_->setIcon(kavelora::kaveloraIcon(kavelora::IconKind::Folder));
     cmdBrowse_->setIconSize(QSize(16, 16));
-    cmdBrowse_->resize(ButtonWidthPixels, height());
+    cmdBrowse_->resize(buttonWidthPixels(this), height());
     setFocusProxy(txtFolder_);
     txtFolder_->installEventFilter(this);
     connect(txtFolder_, &QLineEdit::textChanged, this, [this] { emit Change(); });
