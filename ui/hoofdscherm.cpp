@@ -1,6 +1,9 @@
 #include "ui/hoofdscherm.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 
 #include <QAction>
 #include <QActionGroup>
@@ -490,23 +493,35 @@ void hoofdscherm::applyLanguage() {
 void hoofdscherm::setFileFolder(const QString& folder) {
     fileFolder_ = toBytes(folder);
     File1_->clear();
-    // Listed with the native name bytes kept per item, so a name that is not valid UTF-8 still opens.
+    // Listed from the native name bytes, kept per item, so a name that is not valid UTF-8 still opens.
+    // "*.JPG" without regard to case, ".jpeg" with it; hidden files are left out as a file list does.
     struct Name {
         QString shown;
-        QByteArray bytes;
+        std::string bytes;
     };
     std::vector<Name> names;
-    const QDir dir(folder);
-    if (!folder.isEmpty() && dir.exists()) {
-        const QFileInfoList entries =
-            dir.entryInfoList({"*.jpg", "*.jpeg"}, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-        names.reserve(entries.size());
-        for (const QFileInfo& info : entries) names.push_back({info.fileName(), QFile::encodeName(info.fileName())});
+    std::error_code ec;
+    if (!fileFolder_.empty()) {
+        for (std::filesystem::directory_iterator it(fileFolder_, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().native();
+            if (name.empty() || name[0] == '.') continue;
+            std::string ext = it->path().extension().native();
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (ext != ".jpg" && ext != ".jpeg") continue;
+            std::error_code statError;
+            if (!it->is_regular_file(statError)) continue;
+            names.push_back({fromBytes(name), name});
+        }
     }
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+        const int c = a.shown.compare(b.shown, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.bytes < b.bytes;
+    });
     File1_->setUpdatesEnabled(false);
     for (const Name& n : names) {
         auto* item = new QListWidgetItem(n.shown);
-        item->setData(Qt::UserRole, n.bytes);
+        item->setData(Qt::UserRole, QByteArray::fromStdString(n.bytes));
         File1_->addItem(item);
     }
     File1_->setUpdatesEnabled(true);

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -248,10 +249,22 @@ private slots:
         writePhoto("c.jpeg", {});
         writeBytes(photos->file("d.png"), pngBytes());
         writeBytes(photos->file("notes.txt"), "x");
+        writeBytes(photos->file("._A.JPG"), "x");
         typeFolder(QString::fromStdString(photos->path()));
         QStringList shown;
         for (int i = 0; i < files()->count(); ++i) shown << files()->item(i)->text();
         QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg"}));
+
+        // A name in Latin-1 bytes, not valid UTF-8, still opens by its own bytes.
+        const std::string latin1 = photos->file("caf\xe9.jpg");
+        writeBytes(latin1, buildJpeg({}).bytes);
+        typeFolder(QString::fromStdString(photos->path()));
+        QCOMPARE(files()->count(), 4);
+        files()->setCurrentRow(3);
+        w->openPhotoFromFileList(files()->item(3));
+        QCOMPARE(s->CurrentPhotoPath, latin1);
+        QCOMPARE(text("fabricantl"), QString(": Canon"));
+        std::filesystem::remove(latin1);
         QCOMPARE(files()->selectionMode(), QAbstractItemView::ExtendedSelection);
 
         typeFolder(QString::fromStdString(photos->path()) + "/missing");
