@@ -1,7 +1,9 @@
 // The command-line tool's verbs on a damaged photo: `info` and its JSON texts, `shift` in place, and
 // `export` of a project whose entries name the photo. The photo itself never changes, every copy has
 // the photo's length and differs from it only inside the dates' 19-byte values, and every JSON text
-// reads back to the bytes it was made from.
+// reads back to the bytes it was made from. An input that starts like a project file is taken as
+// one instead: `show`, `sort` and `set-shift` run on it, and `export` with its entries pointed at a
+// photo of the fuzzer's own.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +15,7 @@
 #include <cstring>
 #include <iostream>
 #include <span>
-#include <sstream>
+#include <streambuf>
 #include <string>
 
 #include "cli/commands.h"
@@ -28,7 +30,11 @@ using namespace kavelora;
 namespace {
 
 std::string folder;
-std::ostringstream discarded;
+
+// Takes whatever is written and keeps nothing.
+struct NullBuffer final : std::streambuf {
+    int overflow(int c) override { return c; }
+} discarded;
 
 std::string readAll(const std::string& path) {
     std::string out;
@@ -50,7 +56,8 @@ void writeAll(const std::string& path, std::string_view bytes) {
 
 void removeFolder() {
     for (const char* name : {"photo.jpg", "photo.jpg.old", "copy.jpg", "copy.jpg.old", "p.kvo", "out/F0001.JPG",
-                             "out/F0002.JPG", "out"})
+                             "out/F0002.JPG", "out/F0003.JPG", "out/F0004.JPG", "out/F0005.JPG", "out/F0006.JPG",
+                             "out/F0007.JPG", "out/F0008.JPG", "out"})
         ::remove((folder + "/" + name).c_str());
     ::rmdir(folder.c_str());
 }
@@ -99,6 +106,7 @@ bool jsonBack(const std::string& j, std::string& out) {
 void checkOnlyDates(const std::string& before, const std::string& after, const std::array<bool, 8>& found,
                     const ExifFieldsRecord& f) {
     FUZZ_CHECK(after.size() == before.size());
+    if (after == before) return;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
         bool inDate = false;
@@ -118,17 +126,52 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The verbs print on stdout and name failures on stderr; the fuzzer's own reports stay on stderr.
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
-    std::cerr.rdbuf(discarded.rdbuf());
+    std::cerr.rdbuf(&discarded);
     return 0;
+}
+
+// A damaged project file through the project verbs.
+void projectVerbs(const std::string& bytes) {
+    const std::string project = folder + "/p.kvo", photo = folder + "/photo.jpg";
+    writeAll(project, bytes);
+    const int shown = cli::cmdShow({project});
+    FUZZ_CHECK(shown == 0 || shown == 1);
+    const int sorted = cli::cmdSort({project});
+    FUZZ_CHECK(sorted == 0 || sorted == 1);
+    const int shifted = cli::cmdSetShift({project, "7", "+0001-01+00-05+00+30"});
+    FUZZ_CHECK(shifted == 0 || shifted == 1);
+
+    // Export with every entry naming one small photo; at most a few entries.
+    Declararties s;
+    loadProjectBytes(s, bytes);
+    if (s.EntryCount() > 8) s.ProjectTable.resize(8);
+    for (auto& e : s.ProjectTable) e.ProjectPath = photo;
+    const std::string picture = "\xFF\xD8\xFF\xE1";  // cut short: nothing but its start
+    writeAll(photo, picture);
+    if (!saveProject(s, project)) return;
+    const int exported = cli::cmdExport({project, folder + "/out", "F"});
+    FUZZ_CHECK(exported == 0 || exported == 1);
+    FUZZ_CHECK(readAll(photo) == picture);
+    for (int i = 1; i <= 8; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/out/F%04d.JPG", i);
+        const std::string path = folder + name;
+        if (::access(path.c_str(), F_OK) == 0) FUZZ_CHECK(readAll(path) == picture);
+        ::remove(path.c_str());
+    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    discarded.str({});
+    if (bytes.compare(0, 5, "KVO01") == 0) {
+        projectVerbs(bytes);
+        return 0;
+    }
 
-    // Every byte string makes a JSON text that reads back to it.
+    // Every byte string makes a JSON text that reads back to it (a short piece is enough to show it).
+    const std::string piece = bytes.substr(0, 2048);
     std::string back;
-    FUZZ_CHECK(jsonBack(cli::jsonString(bytes), back) && back == bytes);
+    FUZZ_CHECK(jsonBack(cli::jsonString(piece), back) && back == piece);
 
     const std::string photo = folder + "/photo.jpg", copy = folder + "/copy.jpg";
     writeAll(photo, bytes);

@@ -22,8 +22,9 @@ if [ -d "$samples" ]; then
     mkdir -p "$work/seeds/exif"
     cp "$samples"/*.jpg "$work/seeds/exif/" 2>/dev/null || true
 fi
-# The command-line verbs start from the same photos.
+# The command-line verbs start from the same photos and project files.
 cp -r "$work/seeds/exif" "$work/seeds/cli"
+cp "$work/seeds/project"/* "$work/seeds/cli/"
 artifacts=${KAVELORA_FUZZ_ARTIFACTS:-$build/fuzz-findings}
 mkdir -p "$artifacts"
 
