@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
@@ -376,6 +377,12 @@ void hoofdscherm::connectControls() {
     connect(button("setselect"), &QAbstractButton::clicked, this, &hoofdscherm::selectSetLines);
     connect(button("ZetSetmasker"), &QAbstractButton::clicked, this, &hoofdscherm::shiftSetMask);
     connect(sortlijst_, &QListView::clicked, this, [this](const QModelIndex& index) { entryClicked(index.row()); });
+    // Moving to another line with the keyboard counts as a click on it, as in a list box.
+    sortlijst_->installEventFilter(this);
+    connect(sortlijst_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (keyOnList_ && current.isValid()) entryClicked(current.row());
+            });
 
     // Export panel.
     connect(button("bExport"), &QAbstractButton::clicked, this, &hoofdscherm::startExport);
@@ -809,6 +816,11 @@ void hoofdscherm::openAbout() {
 }
 
 bool hoofdscherm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sortlijst_ && event->type() == QEvent::KeyPress) {
+        // The view handles the key right after this filter; the mark lasts until then.
+        keyOnList_ = true;
+        QTimer::singleShot(0, this, [this] { keyOnList_ = false; });
+    }
     if (watched == Image1_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && Image1_->rect().contains(mouse->position().toPoint())) openLargeView();

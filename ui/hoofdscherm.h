@@ -171,6 +171,7 @@ private:
 
     QFileDialog* opensave_ = nullptr;
     QString lastProjectName_;
+    bool keyOnList_ = false;  // a key press on sortlijst is being handled
     std::string fileFolder_;
     std::string shownPicture_;
 

@@ -449,9 +449,13 @@ private slots:
         QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[1].ProjectPath));
         QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
 
+        // The Down key moves to the next line and shows it, as a click on it would.
+        QTest::keyClick(list(), Qt::Key_Down);
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[2].ProjectPath));
+
         s->ListClickEnabled = false;
         clickLine(0);
-        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[1].ProjectPath));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[2].ProjectPath));
     }
 
     void selectSetAndShiftSet() {
