@@ -282,8 +282,10 @@ void scan(ByteSource& src, std::array<bool, 8>& found, ExifFieldsRecord& fields)
             const Bytes id = src.at(pos + 4, 6);
             static const std::uint8_t exifId[6] = {'E', 'x', 'i', 'f', 0, 0};
             if (id.size() == 6 && std::equal(id.begin(), id.end(), exifId)) {
-                // The whole segment (clipped at the end of the file) in one piece.
+                // The whole segment in one piece. A segment that the end of the file cuts short is a
+                // damaged file: nothing in it is taken, as the other readers of such files do.
                 const Bytes data = src.at(pos + 4, length - 2);
+                if (data.size() < length - 2) return;
                 ExifScan(data, pos + 10, found, fields).run();
                 return;
             }

@@ -154,9 +154,8 @@ TEST(CliInfo, UnreadableFilesAreNamedAndTheRestRead) {
     const auto out = lines(r.out);
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(field(out[0], "original"), "2009:07:15 10:20:30");
-    // Truncated inside the first date: what came before it is kept.
-    EXPECT_EQ(field(out[1], "make"), "Canon");
-    EXPECT_EQ(field(out[1], "original"), "-");
+    // Cut short inside its Exif segment: a JPEG whose metadata is not taken.
+    EXPECT_EQ(out[1], "{\"path\":\"" + dir.file("cut.jpg") + "\",\"jpeg\":true}");
 
     EXPECT_EQ(runCli({"info"}).status, 2);
 }

@@ -278,9 +278,10 @@ TEST(ExifReaderDamage, EndsCleanlyKeepingWhatWasFound) {
         putU32(j.bytes, j.exifIfd + 2 + 8, 0x7FFFFFF0u, be);
         expectFlags(readBytesOf(j.bytes), makeOnly);
 
-        // Truncated inside the first date: the maker is kept, no date is found.
+        // Cut short inside the Exif segment: the segment is damaged as a whole and nothing in it is
+        // taken, as the other readers of photos report such a file.
         j = buildJpeg(img);
-        expectFlags(readBytesOf(j.bytes.substr(0, j.originalPos + 10)), makeOnly);
+        EXPECT_EQ(readBytesOf(j.bytes.substr(0, j.originalPos + 10)).found, (std::array<bool, 8>{true}));
     }
 }
 
