@@ -21,7 +21,7 @@ std::string helpText74() {
 }
 
 std::string helpText76() {
-    return std::string("If you have problems with the program then please contact me(") + MakerEmailAddress +
+    return std::string("If you have problems with the program then please contact me(") + MakerContact +
            "). Then I might be able to make the program better.";
 }
 

@@ -19,8 +19,8 @@ namespace kavelora {
 
 // The maker's line the help and About texts use: the program names itself, never a person.
 inline constexpr const char* MakerName = "the Kavelora project";
-inline constexpr const char* MakerEmailAddress = "info@kavelora.org";
-inline constexpr const char* MakerWebAddress = "https://www.kavelora.org";
+// How to reach the makers. There is no address of a person or of a site the project does not own.
+inline constexpr const char* MakerContact = "through the issue tracker of the Kavelora project";
 
 // The file name of the template writeLanguageFile produces.
 inline constexpr const char* LanguageTemplateName = "KaveloraEN.lng";

@@ -56,7 +56,7 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
               "<74>Use the buttons to sort, change exif information of (multiple) picture(s). You can always save "
               "your project in the Menu of show your current project in a diashow.");
     EXPECT_EQ(lines[76], std::string("<76>If you have problems with the program then please contact me(") +
-                             MakerEmailAddress + "). Then I might be able to make the program better.");
+                             MakerContact + "). Then I might be able to make the program better.");
     EXPECT_EQ(lines[100], "<100>");
 
     // Indexes without a built-in text are written empty; the others carry their text.
