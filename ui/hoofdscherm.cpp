@@ -105,7 +105,7 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     : QMainWindow(parent), state_(state), endProgram_([] { QCoreApplication::exit(0); }) {
     setObjectName("hoofdscherm");
     setWindowTitle("Kavelora 1.0");
-    setWindowIcon(windowIcon());
+    setWindowIcon(kavelora::windowIcon());
     buildPanels();
     buildMenus();
     connectControls();
