@@ -270,6 +270,11 @@ bool changedate::filterHandEntryKey(QKeyEvent* event) {
 bool changedate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == handinvoer_ && event->type() == QEvent::KeyPress)
         return filterHandEntryKey(static_cast<QKeyEvent*>(event));
+    // The middle button would paste the selection past the key filter.
+    if (watched == handinvoer_ && (event->type() == QEvent::MouseButtonPress ||
+                                   event->type() == QEvent::MouseButtonRelease) &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton)
+        return true;
 
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton || watched == handinvoer_)
