@@ -35,6 +35,9 @@ const char* const DownNames[6] = {"jaardown", "maanddown", "dagdown", "uurdown",
 const char* const DesignCaptions[6] = {"Jaar:", "Maand:", "Dag:", "Uur:", "Minuut:", "Seconde:"};
 const char* const DesignValues[6] = {"2009", "12", "12", "24", "12", "12"};
 
+// Timestamps are bytes as read from the photo, one byte one character.
+QString latin1(const std::string& bytes) { return QString::fromLatin1(bytes.data(), qsizetype(bytes.size())); }
+
 void whiteField(QLabel* label) {
     label->setAutoFillBackground(true);
     QPalette palette = label->palette();
@@ -189,7 +192,7 @@ void changedate::activate() {
         chkcrelatief_->setChecked(rel);
         chkcrelatief_->setEnabled(enabled);
     }
-    curdat_->setText(QString::fromStdString(state_.ChangeBase));
+    curdat_->setText(latin1(state_.ChangeBase));
     refresh();
 }
 
@@ -199,7 +202,7 @@ void changedate::refresh(bool relativeView) {
     kavelora::refreshChangeDialog(state_, relativeView);
     for (int k = 0; k < 6; ++k)
         values_[k]->setText(QString::fromStdString(kavelora::changeValueText(state_, k + 1)));
-    newdat_->setText(QString::fromStdString(state_.ChangeResult));
+    newdat_->setText(latin1(state_.ChangeResult));
 }
 
 void changedate::commitPending() { commitPending(relative()); }
