@@ -119,7 +119,9 @@ void checkOnlyDates(const std::string& before, const std::string& after, const s
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // The folder the runner gives, else a memory-backed one: files are written and read on every run.
+    const char* given = std::getenv("KAVELORA_FUZZ_TMP");
+    const char* base = given && *given ? given : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     folder = std::string(base) + "/kavelora-fuzz-cli-" + std::to_string(::getpid());
     ::mkdir(folder.c_str(), 0700);
     std::atexit(removeFolder);

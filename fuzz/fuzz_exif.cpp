@@ -61,8 +61,9 @@ bool sameFields(const ExifFieldsRecord& a, const ExifFieldsRecord& b, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A memory-backed folder where there is one: the file is written and read back on every run.
-    const char* folder = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    // The folder the runner gives, else a memory-backed one: files are written and read on every run.
+    const char* given = std::getenv("KAVELORA_FUZZ_TMP");
+    const char* folder = given && *given ? given : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     photoPath = std::string(folder) + "/kavelora-fuzz-exif-" + std::to_string(::getpid()) + ".jpg";
     std::atexit(removePhoto);
     return 0;

@@ -16,7 +16,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVELORA_BUI
 cmake --build "$build" --target kavelora_fuzz_all
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Files the targets write on every run lie in memory; a target that stops on a finding leaves its own.
+export KAVELORA_FUZZ_TMP
+KAVELORA_FUZZ_TMP=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
+trap 'rm -rf "$work" "$KAVELORA_FUZZ_TMP"' EXIT
 "$build/fuzz/kavelora_fuzz_seeds" "$work/seeds"
 if [ -d "$samples" ]; then
     mkdir -p "$work/seeds/exif"
