@@ -83,6 +83,32 @@ bool copyData(int in, int out, std::uint64_t size) {
     return true;
 }
 
+// Makes the ".old" copy beside the photo. The bytes go to a temporary file in the same folder that
+// then replaces the previous backup, so a copy that fails part way (a full disk) leaves the backup of
+// an earlier save as it was.
+bool makeBackup(const std::string& photo) {
+    const int in = ::open(photo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return false;
+    }
+    const std::string backup = photo + ".old";
+    std::string name = backup + ".tmp-XXXXXX";
+    const int out = ::mkstemp(name.data());
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = ::fchmod(out, st.st_mode & 0777) == 0 && copyData(in, out, static_cast<std::uint64_t>(st.st_size));
+    ::close(in);
+    if (::close(out) != 0) ok = false;
+    if (ok) ok = ::rename(name.c_str(), backup.c_str()) == 0;
+    if (!ok) ::unlink(name.c_str());
+    return ok;
+}
+
 }  // namespace
 
 bool copyFile(const std::string& source, const std::string& dest) {
@@ -129,7 +155,7 @@ bool writeTimestamps(Declararties& s, std::string& target) {
         std::uint64_t probeSize = 0;
         if (!openForWrite(source, probe, probeSize)) return false;
         ::close(probe);
-        if (s.BackupCopy && !s.ExportActive && !copyFile(source, source + ".old")) return false;
+        if (s.BackupCopy && !s.ExportActive && !makeBackup(source)) return false;
         target = source;
     } else if (!copyFile(source, target)) {
         return false;

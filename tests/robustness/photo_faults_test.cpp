@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -142,6 +143,25 @@ TEST(UnwritablePhotoForUser, SaveFotoAsUnprivilegedUser) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(f.photo), f.bytes);
     EXPECT_EQ(readBytes(f.old), PreviousBackup);
+}
+
+// The disk fills while the backup copy is made: the backup of the earlier save and the photo stay.
+TEST(UnwritablePhotoForUser, FullDiskDuringBackupKeepsEarlierBackup) {
+    PhotoFolder f;
+    Declararties s;
+    ASSERT_TRUE(readExif(s, f.photo));
+    s.CurrentPhotoPath = f.photo;
+    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
+    const int result = inChildWithFileSizeLimit(static_cast<long>(f.bytes.size() / 2), [&] {
+        std::string target;
+        return writeTimestamps(s, target) ? 1 : 0;
+    });
+    EXPECT_EQ(result, 0) << "the failed backup is reported";
+    EXPECT_EQ(readBytes(f.photo), f.bytes);
+    EXPECT_EQ(readBytes(f.old), PreviousBackup);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(f.folder)) ++files;
+    EXPECT_EQ(files, 2) << "no temporary file is left behind";
 }
 
 // The photo was cut short by another program after it was read: nothing is written past its end.
