@@ -9,14 +9,6 @@ namespace kavelora {
 
 namespace {
 
-struct Piece {
-    int first;
-    int length;
-};
-// 1-based positions of year, month, day, hour, minute and second.
-constexpr Piece TimestampPieces[6] = {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}};
-constexpr Piece MaskPieces[6] = {{1, 5}, {6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}};
-
 std::int16_t toSecond(long value) {
     if (value > std::numeric_limits<std::int16_t>::max()) return std::numeric_limits<std::int16_t>::max();
     if (value < std::numeric_limits<std::int16_t>::min()) return std::numeric_limits<std::int16_t>::min();
@@ -35,7 +27,7 @@ void setValue(Declararties& s, int field, long value) {
     }
 }
 
-void loadValues(Declararties& s, std::string_view text, const Piece (&pieces)[6]) {
+void loadValues(Declararties& s, std::string_view text, const TextPiece (&pieces)[6]) {
     for (int f = FieldYear; f <= FieldSecond; ++f)
         setValue(s, f, readNumberPiece(text, pieces[f - 1].first, pieces[f - 1].length));
 }
@@ -105,7 +97,7 @@ std::string composeShiftMask(const Declararties& s, bool relative) {
     for (int f = FieldYear; f <= FieldSecond; ++f) {
         long value = changeValue(s, f);
         if (!relative) {
-            const Piece& p = TimestampPieces[f - 1];
+            const TextPiece& p = TimestampPieces[f - 1];
             value -= readNumberPiece(s.ChangeBase, p.first, p.length);
         }
         appendSigned(mask, value, f == FieldYear ? 4 : 2);

@@ -13,7 +13,13 @@
         }                                                                                 \
     } while (0)
 
+#include <string>
 #include <string_view>
+
+#include "core/fileio.h"
+
+// The whole file, or nothing when it cannot be read.
+inline std::string readAll(const std::string& path) { return kavelora::readFileBytes(path).value_or(std::string()); }
 
 // YYYY:MM:DD HH:MM:SS: digits everywhere but the separators.
 inline bool isTimestampLayout(std::string_view t) {

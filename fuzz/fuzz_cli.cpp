@@ -36,17 +36,6 @@ struct NullBuffer final : std::streambuf {
     int overflow(int c) override { return c; }
 } discarded;
 
-std::string readAll(const std::string& path) {
-    std::string out;
-    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
-        std::fclose(in);
-    }
-    return out;
-}
-
 void writeAll(const std::string& path, std::string_view bytes) {
     if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
         std::fwrite(bytes.data(), 1, bytes.size(), out);

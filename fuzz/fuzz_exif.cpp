@@ -25,17 +25,6 @@ std::string photoPath;
 
 void removePhoto() { ::unlink(photoPath.c_str()); }
 
-std::string readAll(const std::string& path) {
-    std::string out;
-    if (std::FILE* in = std::fopen(path.c_str(), "rb")) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) out.append(buf, n);
-        std::fclose(in);
-    }
-    return out;
-}
-
 void checkDate(bool found, const std::string& text, std::int32_t pos, const FieldLocation& loc, std::string_view file) {
     if (!found) return;
     FUZZ_CHECK(text.size() == 20);

@@ -7,15 +7,6 @@ namespace kavelora {
 
 namespace {
 
-// Character positions (1-based) and lengths of the six components. A mask piece includes the sign
-// position in front of its digits.
-struct Piece {
-    int first;
-    int length;
-};
-constexpr Piece TimestampPieces[6] = {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}};
-constexpr Piece MaskPieces[6] = {{1, 5}, {6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}};
-
 // Floor division and the matching remainder in 0..unit-1: carries a component into the next one.
 void carry(long& value, long& next, long unit) {
     long k = value / unit;

@@ -6,6 +6,15 @@
 
 namespace kavelora {
 
+// Where the six components (year, month, day, hour, minute, second) stand, as 1-based character
+// positions and lengths: in a timestamp, and in a mask, whose pieces include the sign in front.
+struct TextPiece {
+    int first;
+    int length;
+};
+inline constexpr TextPiece TimestampPieces[6] = {{1, 4}, {6, 2}, {9, 2}, {12, 2}, {15, 2}, {18, 2}};
+inline constexpr TextPiece MaskPieces[6] = {{1, 5}, {6, 3}, {9, 3}, {12, 3}, {15, 3}, {18, 3}};
+
 // Decimal digits of value, zero-padded on the left to width characters.
 std::string padNumber(long value, int width);
 

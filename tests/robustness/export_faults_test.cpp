@@ -69,8 +69,9 @@ struct Sources {
         ASSERT_TRUE(r.ExifFound[ExifOriginal] && r.ExifFound[ExifDigitized]);
         for (std::size_t i = 0; i < got.size(); ++i) {
             const auto inDate = [&](std::int32_t pos) { return i >= std::size_t(pos) && i < std::size_t(pos) + 19; };
-            if (!inDate(r.ExifFields.DateTimeOriginalPos) && !inDate(r.ExifFields.DateTimeDigitizedPos))
+            if (!inDate(r.ExifFields.DateTimeOriginalPos) && !inDate(r.ExifFields.DateTimeDigitizedPos)) {
                 ASSERT_EQ(got[i], source[i]) << copy << " differs at " << i;
+            }
         }
         EXPECT_EQ(r.ExifFields.DateTimeOriginal.substr(1), "2011:09:2" + std::to_string(index + 1) + " 15:11:15");
     }

@@ -91,8 +91,12 @@ TEST_P(WriterProof, ShiftsAndSavesChangeOnlyTheDates) {
         Declararties r;
         ASSERT_TRUE(readExif(r, photo));
         EXPECT_EQ(r.ExifFound, s.ExifFound);
-        if (r.ExifFound[ExifOriginal]) EXPECT_EQ(r.ExifFields.DateTimeOriginal.substr(1), wantOriginal);
-        if (r.ExifFound[ExifDigitized]) EXPECT_EQ(r.ExifFields.DateTimeDigitized.substr(1), wantDigitized);
+        if (r.ExifFound[ExifOriginal]) {
+            EXPECT_EQ(r.ExifFields.DateTimeOriginal.substr(1), wantOriginal);
+        }
+        if (r.ExifFound[ExifDigitized]) {
+            EXPECT_EQ(r.ExifFields.DateTimeDigitized.substr(1), wantDigitized);
+        }
         EXPECT_EQ(r.ExifFields.UserComment, s.ExifFields.UserComment);
     }
 
@@ -102,7 +106,9 @@ TEST_P(WriterProof, ShiftsAndSavesChangeOnlyTheDates) {
     EXPECT_EQ(r.status, 0) << r.err;
     expectOnlyDatesDiffer(before, readBytes(photo), dates);
     expectOnlyDatesDiffer(original, readBytes(photo), dates);
-    if (!pixelsBefore.empty()) EXPECT_EQ(pixels(photo), pixelsBefore) << "the picture no longer decodes the same";
+    if (!pixelsBefore.empty()) {
+        EXPECT_EQ(pixels(photo), pixelsBefore) << "the picture no longer decodes the same";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, WriterProof, ::testing::ValuesIn(samplePhotos()), [](const auto& info) {
