@@ -1,0 +1,341 @@
+// Whole-window speed of the desktop program, timed as the user meets it: start, a large folder listed
+// and added, list operations on a full project, the preview and large view of a 24-megapixel photo,
+// and how late the slide show changes photos. Run offscreen by bench/run; one line per figure, the
+// median of several runs. Every figure runs until the widget that shows the result has painted.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/declararties.h"
+#include "project/project_file.h"
+#include "project/project_list.h"
+#include "project/sets.h"
+#include "tests/support/jpeg_builder.h"
+#include "ui/folderbrowser.h"
+#include "ui/hoofdscherm.h"
+#include "ui/projectlistmodel.h"
+#include "ui/toonfotogroot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int Runs = 7;
+constexpr int TimeoutMs = 20000;
+
+// Counts the paint events of every widget; the hook sees each Show and Paint event as it arrives.
+class PaintWatch : public QObject {
+public:
+    QHash<QObject*, int> paints;
+    std::function<void(QObject*, QEvent::Type)> hook;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints[watched];
+        if (hook && (event->type() == QEvent::Paint || event->type() == QEvent::Show)) hook(watched, event->type());
+        return false;
+    }
+};
+PaintWatch* watch = nullptr;
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// Runs act, then lets events run until target has painted; milliseconds from the start of act.
+double untilPainted(QWidget* target, const std::function<void()>& act) {
+    const int before = watch->paints.value(target);
+    QElapsedTimer t;
+    t.start();
+    act();
+    while (watch->paints.value(target) == before) {
+        if (t.elapsed() > TimeoutMs) {
+            std::printf("  (%s never painted)\n", qPrintable(target->objectName()));
+            break;
+        }
+        QCoreApplication::processEvents();
+    }
+    return ms(t);
+}
+
+// Lets pending work (repaints, timers) finish so that it falls outside the next figure.
+void settle() { QTest::qWait(100); }
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void report(const char* what, const std::vector<double>& v) {
+    std::printf("%-48s %9.1f ms  (min %.1f, max %.1f, %zu runs)\n", what, median(v),
+                *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()), v.size());
+    std::fflush(stdout);
+}
+
+long residentKb() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+template <typename T>
+T* child(QObject* parent, const char* name) {
+    T* w = parent->findChild<T*>(name);
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+}
+
+void click(QWidget* window, const char* button) { QTest::mouseClick(child<QAbstractButton>(window, button), Qt::LeftButton); }
+
+// Types folder into FolderBrowser1 as the user would; the last key press is left to the caller.
+void typeAllButLast(hoofdscherm& w, const QString& folder) {
+    auto* box = child<FolderBrowser>(&w, "FolderBrowser1")->txtFolder();
+    box->clear();
+    QTest::keyClicks(box, folder.left(folder.size() - 1));
+}
+void typeFolder(hoofdscherm& w, const QString& folder) {
+    typeAllButLast(w, folder);
+    QTest::keyClick(child<FolderBrowser>(&w, "FolderBrowser1")->txtFolder(), folder.back().toLatin1());
+}
+
+// Puts the project's lines in reverse order, renumbered, so that a sort has the whole list to move.
+void unsort(kavelora::Declararties& s) {
+    std::reverse(s.ProjectTable.begin(), s.ProjectTable.end());
+    for (std::size_t i = 0; i < s.ProjectTable.size(); ++i)
+        s.ProjectTable[i].ProjectLine = kavelora::renumberLine(s.ProjectTable[i].ProjectLine, static_cast<int>(i) + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.filePath("config")));
+    QApplication app(argc, argv);
+    watch = new PaintWatch;
+    app.installEventFilter(watch);
+    const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
+    fs::create_directories(programFolder);
+
+    // 1. Start: the window built, shown and painted. The first one includes the application object.
+    std::vector<double> starts;
+    double first = 0;
+    long rssKb = 0;
+    for (int r = 0; r <= Runs; ++r) {
+        kavelora::Declararties s;
+        s.ProgramFolder = programFolder;
+        std::unique_ptr<hoofdscherm> w;
+        QElapsedTimer t;
+        t.start();
+        w = std::make_unique<hoofdscherm>(s);
+        w->show();
+        const int before = watch->paints.value(w.get());
+        while (watch->paints.value(w.get()) == before && t.elapsed() < TimeoutMs) QCoreApplication::processEvents();
+        if (r == 0) {
+            first = ms(sinceStart);
+            QTest::qWait(1000);
+            rssKb = residentKb();
+        } else {
+            starts.push_back(ms(t));
+        }
+    }
+    std::printf("%-48s %9.1f ms\n", "start: first window, with the application", first);
+    report("start: window built, shown, painted", starts);
+    std::printf("%-48s %9.1f MB\n", "resident memory, idle after start", rssKb / 1024.0);
+
+    // The photos: 10,000 hard links to a few small JPEGs with different capture dates.
+    const fs::path files = QFile::encodeName(work.filePath("files")).toStdString();
+    const fs::path bases = QFile::encodeName(work.filePath("bases")).toStdString();
+    fs::create_directories(files);
+    fs::create_directories(bases);
+    constexpr int Dates = 7;
+    for (int d = 0; d < Dates; ++d) {
+        kavelora::test::ExifImage img;
+        img.original = img.digitized = "2010:05:0" + std::to_string(Dates - d) + " 12:00:00";
+        QFile f(QString::fromStdString((bases / ("b" + std::to_string(d) + ".jpg")).string()));
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(f.fileName()));
+        f.write(QByteArray::fromStdString(kavelora::test::buildJpeg(img).bytes));
+    }
+    for (int i = 0; i < 10000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.jpg", i);
+        fs::create_hard_link(bases / ("b" + std::to_string(i % Dates) + ".jpg"), files / name);
+    }
+
+    kavelora::Declararties s;
+    s.ProgramFolder = programFolder;
+    hoofdscherm w(s);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) qFatal("window not exposed");
+    settle();
+    auto* File1 = child<QListWidget>(&w, "File1");
+    auto* sortlijst = child<QListView>(&w, "sortlijst");
+    auto* model = qobject_cast<ProjectListModel*>(sortlijst->model());
+    auto* box = child<FolderBrowser>(&w, "FolderBrowser1")->txtFolder();
+    const QString folder = QString::fromStdString(files.string());
+
+    // 2. Listing: the folder's last character typed, until File1 has painted the list.
+    std::vector<double> v;
+    for (int r = 0; r < Runs; ++r) {
+        typeAllButLast(w, folder);
+        settle();
+        v.push_back(untilPainted(File1->viewport(), [&] { QTest::keyClick(box, folder.back().toLatin1()); }));
+        settle();
+    }
+    report(qPrintable(QString("list %1 files in File1").arg(File1->count())), v);
+
+    // 3. Adding 2,000 selected files to an empty project.
+    auto selectRows = [&](int n) {
+        File1->selectionModel()->select(QItemSelection(File1->model()->index(0, 0), File1->model()->index(n - 1, 0)),
+                                        QItemSelectionModel::ClearAndSelect);
+    };
+    QAction* reset = child<QAction>(w.menuBar(), "projectleegmaken");
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        reset->trigger();
+        selectRows(2000);
+        settle();
+        v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "Toevoegen"); }));
+    }
+    report(qPrintable(QString("add 2000 files (project: %1)").arg(s.EntryCount())), v);
+
+    // The project filled to its limit.
+    selectRows(File1->count());
+    click(&w, "Toevoegen");
+    settle();
+    const QString entries = QString::number(s.EntryCount());
+
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        unsort(s);
+        model->reload();
+        settle();
+        v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "Datumsort"); }));
+    }
+    report(qPrintable("sort on date, " + entries + " entries"), v);
+
+    // One line in the middle selected, moved up a line at a time.
+    sortlijst->scrollTo(model->index(5000, 0));
+    QTest::mouseClick(sortlijst->viewport(), Qt::LeftButton, {}, sortlijst->visualRect(model->index(5000, 0)).center());
+    settle();
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "omhoog"); }));
+        settle();
+    }
+    report(qPrintable("move a line up, " + entries + " entries"), v);
+
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        click(&w, "deselect");
+        settle();
+        v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "selectall"); }));
+    }
+    report(qPrintable("select all, " + entries + " entries"), v);
+
+    // The set selector and change dialog only collect the mask; this is the work after they close.
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        const std::string mask = "+0000+00+00+0" + std::to_string(r + 1) + "+00+00";
+        settle();
+        v.push_back(untilPainted(sortlijst->viewport(), [&] {
+            kavelora::applySetMask(s, 1, mask);
+            model->reload();
+        }));
+    }
+    report(qPrintable("new mask for SET 01, " + entries + " entries"), v);
+
+    // 4. A 24-megapixel photo, double-clicked in File1 until the preview Image1 has painted.
+    const QString big = work.filePath("big/big.jpg");
+    fs::create_directories(QFile::encodeName(work.filePath("big")).toStdString());
+    if (QProcess::execute("convert", {"-size", "6000x4000", "plasma:", big}) != 0) qFatal("convert failed");
+    for (const char* name : {"show1.jpg", "show2.jpg", "show3.jpg"})
+        fs::create_hard_link(QFile::encodeName(big).toStdString(), QFile::encodeName(work.filePath(QString("big/") + name)).toStdString());
+    reset->trigger();
+    typeFolder(w, work.filePath("big"));
+    settle();
+    auto* Image1 = child<QLabel>(&w, "Image1");
+    const QPoint at = File1->visualItemRect(File1->findItems("big.jpg", Qt::MatchExactly).value(0)).center();
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, at);
+        settle();
+        v.push_back(untilPainted(Image1, [&] { QTest::mouseDClick(File1->viewport(), Qt::LeftButton, {}, at); }));
+        settle();
+    }
+    report("preview of a 24-MP JPEG", v);
+
+    // 5. The large view of it, from the call until its picture has painted; then closed.
+    auto* view = new Toonfotogroot(s, &w);
+    QTimer guard;  // closes a view that never paints
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, view, &QWidget::close);
+    v.clear();
+    for (int r = 0; r < Runs; ++r) {
+        QElapsedTimer t;
+        double shown = -1;
+        watch->hook = [&](QObject* o, QEvent::Type type) {
+            if (type != QEvent::Paint || o->objectName() != "fotozien" || shown >= 0) return;
+            shown = 0;
+            QTimer::singleShot(0, view, [&] {
+                shown = ms(t);
+                view->close();
+            });
+        };
+        guard.start(TimeoutMs);
+        t.start();
+        view->showLargeView(big);
+        guard.stop();
+        watch->hook = nullptr;
+        if (shown <= 0) std::printf("  (large view never painted)\n");
+        v.push_back(shown);
+        settle();
+    }
+    report(qPrintable(QString("large view of a 24-MP JPEG (%1x%2)").arg(view->width()).arg(view->height())), v);
+
+    // 6. Slide show of three 24-MP photos at one second. A photo's interval starts as its window is
+    // shown; the figure is how much later than that interval's end the next photo has painted.
+    s.SlideIntervalMs = 1000;
+    kavelora::clearProject(s);
+    kavelora::addSelectedFiles(s, QFile::encodeName(work.filePath("big")).toStdString(),
+                               {"show1.jpg", "show2.jpg", "show3.jpg"}, "");
+    model->reload();
+    settle();
+    v.clear();
+    for (int r = 0; r < 3; ++r) {
+        std::vector<double> shown, painted;
+        QElapsedTimer t;
+        t.start();
+        watch->hook = [&](QObject* o, QEvent::Type type) {
+            if (type == QEvent::Show && o->objectName() == "Toonfotogroot") shown.push_back(ms(t));
+            if (type == QEvent::Paint && o->objectName() == "fotozien" && painted.size() < shown.size())
+                painted.push_back(ms(t));
+        };
+        child<QAction>(w.menuBar(), "Diashow")->trigger();
+        watch->hook = nullptr;
+        for (std::size_t i = 1; i < painted.size(); ++i) v.push_back(painted[i] - shown[i - 1] - s.SlideIntervalMs);
+        settle();
+    }
+    if (v.empty()) std::printf("  (slide show painted no photos)\n");
+    else report("slide show: change later than its 1 s interval", v);
+    return 0;
+}
