@@ -32,14 +32,23 @@ bool writeAt(int fd, std::uint64_t fileSize, std::string_view text, std::int64_t
     return true;
 }
 
-bool openForWrite(const std::string& path, int& fd, std::uint64_t& size) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);  // no O_CREAT, no O_TRUNC: the file is patched
-    if (fd < 0) return false;
-    struct stat st {};
+// Opens an existing regular file (never a folder, device or pipe, and without waiting on one);
+// -1 when it cannot be opened. st receives the file's status.
+int openRegular(const std::string& path, int flags, struct stat& st) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return false;
+        return -1;
     }
+    return fd;
+}
+
+// No O_CREAT, no O_TRUNC: the file is patched in place.
+bool openForWrite(const std::string& path, int& fd, std::uint64_t& size) {
+    struct stat st {};
+    fd = openRegular(path, O_WRONLY, st);
+    if (fd < 0) return false;
     size = static_cast<std::uint64_t>(st.st_size);
     return true;
 }
@@ -87,13 +96,9 @@ bool copyData(int in, int out, std::uint64_t size) {
 // then replaces the previous backup, so a copy that fails part way (a full disk) leaves the backup of
 // an earlier save as it was.
 bool makeBackup(const std::string& photo) {
-    const int in = ::open(photo.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+    const int in = openRegular(photo, O_RDONLY, st);
+    if (in < 0) return false;
     const std::string backup = photo + ".old";
     std::string name = backup + ".tmp-XXXXXX";
     const int out = ::mkstemp(name.data());
@@ -112,13 +117,9 @@ bool makeBackup(const std::string& photo) {
 }  // namespace
 
 bool copyFile(const std::string& source, const std::string& dest) {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+    const int in = openRegular(source, O_RDONLY, st);
+    if (in < 0) return false;
     // Copying a file onto itself would truncate it first and lose it.
     struct stat dst {};
     if (::stat(dest.c_str(), &dst) == 0 && dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) {
