@@ -161,7 +161,7 @@ void changedate::placeControls() {
 bool changedate::relative() const { return chkcrelatief_->isChecked(); }
 
 void changedate::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

@@ -32,7 +32,7 @@ commentaarinvoer::commentaarinvoer(kavelora::Declararties& /*state*/, QWidget* m
 }
 
 void commentaarinvoer::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

@@ -1,7 +1,13 @@
 // Helpers shared by the program's dialogs.
 #pragma once
 
+#include <QShowEvent>
+
 class QWidget;
+
+// Whether a show event starts an activation: the program showing the dialog. The window system
+// showing it again (after a restore) is no new activation and reloads nothing.
+inline bool isActivation(const QShowEvent* event) { return !event->spontaneous(); }
 
 // Places the dialog so that its outer frame is centred over the main window's outer frame:
 // top = main top + (main height - dialog height) / 2, left likewise with the widths. The dialog

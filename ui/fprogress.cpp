@@ -45,7 +45,7 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
 }
 
 void fProgress::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

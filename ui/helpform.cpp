@@ -85,7 +85,7 @@ void Helpform::layOut() {
 }
 
 void Helpform::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

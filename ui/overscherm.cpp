@@ -179,7 +179,7 @@ void overscherm::setLinkColour(const QColor& colour) {
 }
 
 void overscherm::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

@@ -47,7 +47,7 @@ Setselector::Setselector(kavelora::Declararties& state, QWidget* mainWindow)
 }
 
 void Setselector::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

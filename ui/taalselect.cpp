@@ -43,7 +43,7 @@ Taalselect::Taalselect(kavelora::Declararties& state, QWidget* mainWindow)
 }
 
 void Taalselect::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }

@@ -133,7 +133,7 @@ void Toonfotogroot::fitLargeView() {
 }
 
 void Toonfotogroot::showEvent(QShowEvent* event) {
-    if (event->spontaneous()) {  // the window system showing it again (a restore): no new activation
+    if (!isActivation(event)) {
         QDialog::showEvent(event);
         return;
     }
