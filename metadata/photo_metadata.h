@@ -1,0 +1,117 @@
+// What reading a photo gives back: its metadata as a value, where each writable value lies in the file,
+// and which file it came from. Nothing here refers to any state of the program: a reader fills one of
+// these, the writer and the export take one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavelora {
+
+// The containers the program reads. The "jpeg" flag of the found fields keeps its own meaning: the file
+// starts a JPEG image.
+enum class FileType { Unknown, Jpeg, Heif, Webp, Png, Tiff, QuickTime };
+
+// "jpeg", "heif", "webp", "png", "tiff", "quicktime"; "" for Unknown.
+std::string_view fileTypeName(FileType type);
+
+// Where a value of the Exif block lies in the file it was read from.
+struct FieldLocation {
+    std::int64_t Offset = 0;   // file offset of the value's first byte
+    std::uint32_t Size = 0;    // the value's size in bytes as the directory entry gives it
+    bool OutOfLine = false;    // true only when the value lies outside its 12-byte entry
+};
+
+// Which of the fields were found. Indexes of PhotoMetadata::found.
+enum ExifFlag : int {
+    ExifJpeg = 0,
+    ExifOriginal = 1,
+    ExifDigitized = 2,
+    ExifMake = 3,
+    ExifModel = 4,
+    ExifComment = 5,
+    ExifWidth = 6,
+    ExifHeight = 7,
+};
+
+// The fields as the rest of the program shows and stores them.
+struct ExifFieldsRecord {
+    std::string DateTimeOriginal;   // leading byte + 19-character timestamp
+    std::string DateTimeDigitized;  // the same for the digitised timestamp
+    std::string Make;
+    std::string Model;
+    std::string UserComment;        // the byte before the value, then the value less its last byte
+    std::string PixelXDimension;    // decimal text
+    std::string PixelYDimension;
+    std::int32_t DateTimeOriginalPos = 0;
+    std::int32_t DateTimeDigitizedPos = 0;
+    std::int32_t UserCommentPos = 0;
+    FieldLocation DateTimeOriginalLoc;
+    FieldLocation DateTimeDigitizedLoc;
+    FieldLocation UserCommentLoc;
+};
+
+// How a date is stored at one place of a file.
+enum class DateEncoding {
+    ExifText,     // 19 ASCII characters "YYYY:MM:DD HH:MM:SS"
+    QuickTime32,  // big-endian seconds since 1904-01-01 00:00:00 UTC, 4 bytes
+    QuickTime64,  // the same, 8 bytes
+    AppleText,    // ISO 8601 local time with its zone, "YYYY-MM-DDTHH:MM:SS+hhmm"; only the first 19 bytes change
+};
+
+// One place where a capture date lies. A date may be stored several times (the same tag in IFD0 and in
+// the Exif directory, a second Exif directory, every track of a clip); a write moves each place that
+// holds the same old value.
+struct DateSlot {
+    int field = ExifOriginal;            // ExifOriginal or ExifDigitized: which shown date it carries
+    DateEncoding encoding = DateEncoding::ExifText;
+    std::int64_t offset = 0;             // file offset of the value's first byte
+    std::uint32_t size = 0;              // bytes that a write may change
+    std::string old;                     // those bytes as read
+    std::int32_t zoneSeconds = 0;        // QuickTime: offset of the shown local time from UTC
+};
+
+// A chunk whose checksum covers a date (PNG's eXIf): after a date changes, the CRC-32 of the chunk's
+// type and data is written anew at crcOffset.
+struct ChecksumChunk {
+    std::int64_t start = 0;   // file offset of the chunk's type field
+    std::uint32_t length = 0; // bytes of type and data
+    std::int64_t crcOffset = 0;
+    std::string bytes;        // type and data as read
+};
+
+// The identity of a file at the time it was read. A write proceeds only while the file is still the
+// same one (same device and inode, same size and modification time).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = -1;
+    std::int64_t mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+struct PhotoMetadata {
+    std::string path;                 // the file read; empty when read from memory without a name
+    FileIdentity identity;            // zero for bytes read from memory
+    FileType type = FileType::Unknown;
+    std::array<bool, 8> found{};      // indexed by ExifFlag
+    ExifFieldsRecord fields;
+    std::vector<DateSlot> dateSlots;  // every place a write of the dates changes
+    std::vector<ChecksumChunk> checksums;
+    bool readable = false;            // false when the file could not be opened or read at all
+
+    bool has(ExifFlag f) const { return found[static_cast<std::size_t>(f)]; }
+};
+
+// A byte range of a file to be replaced by new bytes of the same length.
+struct BytePatch {
+    std::int64_t offset = 0;
+    std::string old;    // what must stand there now
+    std::string bytes;  // what goes there
+};
+
+}  // namespace kavelora
