@@ -13,11 +13,9 @@ void readExifBlock(benchmark::State& state) {
     img.userComment = std::string(264, '\0');
     const std::string bytes = kavelora::test::buildJpeg(img).bytes;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    std::array<bool, 8> found{};
-    kavelora::ExifFieldsRecord fields;
     for (auto _ : state) {
-        kavelora::readExifBytes(span, found, fields);
-        benchmark::DoNotOptimize(fields.DateTimeOriginal.data());
+        const kavelora::PhotoMetadata meta = kavelora::readExifBytes(span);
+        benchmark::DoNotOptimize(meta.fields.DateTimeOriginal.data());
     }
 }
 BENCHMARK(readExifBlock);

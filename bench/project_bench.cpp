@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
+#include "project/project.h"
 #include "metadata/timestamps.h"
 #include "project/project_file.h"
 #include "project/project_list.h"
@@ -21,8 +21,8 @@ using namespace kavelora;
 namespace fs = std::filesystem;
 
 // A full project of 9,999 entries; dates random (a few repeated) or rising.
-Declararties fullProject(bool sorted) {
-    Declararties s;
+Project fullProject(bool sorted) {
+    Project s;
     clearProject(s);
     std::mt19937 rng(42);
     for (int i = 0; i < MaxEntries; ++i) {
@@ -42,8 +42,8 @@ Declararties fullProject(bool sorted) {
 }
 
 void BM_SortOnDateRandom(benchmark::State& state) {
-    const Declararties start = fullProject(false);
-    Declararties s;
+    const Project start = fullProject(false);
+    Project s;
     for (auto _ : state) {
         state.PauseTiming();
         s = start;
@@ -55,7 +55,7 @@ void BM_SortOnDateRandom(benchmark::State& state) {
 BENCHMARK(BM_SortOnDateRandom)->Unit(benchmark::kMillisecond);
 
 void BM_SortOnDateSorted(benchmark::State& state) {
-    Declararties s = fullProject(true);
+    Project s = fullProject(true);
     for (auto _ : state) {
         sortOnDate(s);
         benchmark::DoNotOptimize(s.ProjectTable.data());
@@ -66,7 +66,7 @@ BENCHMARK(BM_SortOnDateSorted)->Unit(benchmark::kMillisecond);
 std::string tempProjectPath() { return (fs::temp_directory_path() / ("kavelora-bench-" + std::to_string(::getpid()) + ".kvo")).string(); }
 
 void BM_SaveProject(benchmark::State& state) {
-    const Declararties s = fullProject(false);
+    const Project s = fullProject(false);
     const std::string path = tempProjectPath();
     for (auto _ : state)
         if (!saveProject(s, path)) state.SkipWithError("cannot save");
@@ -78,7 +78,7 @@ BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 void BM_LoadProject(benchmark::State& state) {
     const std::string path = tempProjectPath();
     if (!saveProject(fullProject(false), path)) state.SkipWithError("cannot save");
-    Declararties s;
+    Project s;
     for (auto _ : state)
         if (loadProjectFile(s, path) != ProjectLoadStatus::Complete) state.SkipWithError("cannot load");
     fs::remove(path);
@@ -121,7 +121,7 @@ void BM_Add2000Photos(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        Declararties s;
+        Project s;
         clearProject(s);
         addSelectedFiles(s, folder, names, "SET 01");
         benchmark::DoNotOptimize(s.ProjectTable.data());

@@ -118,9 +118,9 @@ void typeFolder(hoofdscherm& w, const QString& folder) {
 
 // Puts the project's lines in reverse order, renumbered, so that a sort has the whole list to move.
 void unsort(kavelora::Declararties& s) {
-    std::reverse(s.ProjectTable.begin(), s.ProjectTable.end());
-    for (std::size_t i = 0; i < s.ProjectTable.size(); ++i)
-        s.ProjectTable[i].ProjectLine = kavelora::renumberLine(s.ProjectTable[i].ProjectLine, static_cast<int>(i) + 1);
+    std::reverse(s.project.ProjectTable.begin(), s.project.ProjectTable.end());
+    for (std::size_t i = 0; i < s.project.ProjectTable.size(); ++i)
+        s.project.ProjectTable[i].ProjectLine = kavelora::renumberLine(s.project.ProjectTable[i].ProjectLine, static_cast<int>(i) + 1);
 }
 
 }  // namespace
@@ -216,13 +216,13 @@ int main(int argc, char** argv) {
         settle();
         v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "Toevoegen"); }));
     }
-    report(qPrintable(QString("add 2000 files (project: %1)").arg(s.EntryCount())), v);
+    report(qPrintable(QString("add 2000 files (project: %1)").arg(s.project.EntryCount())), v);
 
     // The project filled to its limit.
     selectRows(File1->count());
     click(&w, "Toevoegen");
     settle();
-    const QString entries = QString::number(s.EntryCount());
+    const QString entries = QString::number(s.project.EntryCount());
 
     v.clear();
     for (int r = 0; r < Runs; ++r) {
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
         const std::string mask = "+0000+00+00+0" + std::to_string(r + 1) + "+00+00";
         settle();
         v.push_back(untilPainted(sortlijst->viewport(), [&] {
-            kavelora::applySetMask(s, 1, mask);
+            kavelora::applySetMask(s.project, 1, mask);
             model->reload();
         }));
     }
@@ -315,8 +315,8 @@ int main(int argc, char** argv) {
     // 6. Slide show of three 24-MP photos at one second. A photo's interval starts as its window is
     // shown; the figure is how much later than that interval's end the next photo has painted.
     s.SlideIntervalMs = 1000;
-    kavelora::clearProject(s);
-    kavelora::addSelectedFiles(s, QFile::encodeName(work.filePath("big")).toStdString(),
+    kavelora::clearProject(s.project);
+    kavelora::addSelectedFiles(s.project, QFile::encodeName(work.filePath("big")).toStdString(),
                                {"show1.jpg", "show2.jpg", "show3.jpg"}, "");
     model->reload();
     settle();

@@ -5,7 +5,6 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
-#include "core/declararties.h"
 #include "metadata/exif_reader.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
@@ -22,22 +21,10 @@ void cannot(const char* what, const std::string& path) {
     std::cerr << "kavelora-cli: cannot " << what << " " << path << "\n";
 }
 
-// A date a camera left unknown ("    :  :     :  :  ", "0000:00:00 00:00:00") or wrote in another
-// layout is no point in time: moving it would only write an invented date into the photo.
-bool isTimestamp(const std::string& t) {
-    if (t.size() != 19) return false;
-    for (std::size_t i = 0; i < 19; ++i) {
-        const char want = i == 4 || i == 7 ? ':' : i == 10 ? ' ' : i == 13 || i == 16 ? ':' : '#';
-        if (want == '#' ? (t[i] < '0' || t[i] > '9') : t[i] != want) return false;
-    }
-    const int month = (t[5] - '0') * 10 + (t[6] - '0'), day = (t[8] - '0') * 10 + (t[9] - '0');
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
-}
-
 // One line of JSON with the fields the reader found, in a fixed key order.
-std::string infoLine(const std::string& path, const Declararties& s) {
-    const auto& found = s.ExifFound;
-    const auto& f = s.ExifFields;
+std::string infoLine(const std::string& path, const PhotoMetadata& meta) {
+    const auto& found = meta.found;
+    const auto& f = meta.fields;
     std::string o = "{\"path\":" + jsonString(path) + ",\"jpeg\":" + (found[ExifJpeg] ? "true" : "false");
     auto text = [&](const char* key, const std::string& value) { o += ",\"" + std::string(key) + "\":" + jsonString(value); };
     auto number = [&](const char* key, long long value) { o += ",\"" + std::string(key) + "\":" + std::to_string(value); };
@@ -61,10 +48,10 @@ std::string infoLine(const std::string& path, const Declararties& s) {
 int cmdInfo(const Args& args) {
     if (args.empty()) return usageError("info needs at least one FILE");
     int status = 0;
-    Declararties s;
     std::string out;
     for (const std::string& path : args) {
-        if (!readExif(s, path)) {
+        const PhotoMetadata meta = readExif(path);
+        if (!meta.readable) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
             std::fflush(stdout);
@@ -72,7 +59,7 @@ int cmdInfo(const Args& args) {
             status = 1;
             continue;
         }
-        out += infoLine(path, s);
+        out += infoLine(path, meta);
         if (out.size() > 60000) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
@@ -95,46 +82,43 @@ int cmdShift(const Args& args) {
     if (i == args.size()) return usageError("shift needs at least one FILE");
 
     int status = 0;
-    Declararties s;
-    s.BackupCopy = backup;
+    WriteOptions options;
+    options.backup = backup;
     for (; i < args.size(); ++i) {
         const std::string& path = args[i];
-        s.CurrentPhotoPath = path;
-        if (!readExif(s, path)) {
+        const PhotoMetadata meta = readExif(path);
+        if (!meta.readable) {
             std::fflush(stdout);
             cannot("read", path);
             status = 1;
             continue;
         }
-        auto& f = s.ExifFields;
-        const bool original = s.ExifFound[ExifOriginal], digitized = s.ExifFound[ExifDigitized];
+        const auto& f = meta.fields;
+        TimestampChange change;
         std::string before = "-", after = "-";
         // Moves one found date; one that is no timestamp is left as it stands and not written.
-        auto move = [&](int flag, std::string& stored, const char* name) {
+        auto move = [&](const std::string& stored, const char* name) {
             const std::string old = lastTimestamp(stored);
-            if (!isTimestamp(old)) {
+            if (!isRealTimestamp(old)) {
                 std::fflush(stdout);
                 std::cerr << "kavelora-cli: " << path << ": " << name << " date '" << old
                           << "' is not a timestamp; left as it is\n";
-                s.ExifFound[flag] = false;
-                return old;
+                return std::string();
             }
-            stored = std::string(1, '\0') + applyShift(old, mask, ChangeNone);
-            return stored.substr(1);
+            return applyShift(old, mask);
         };
-        if (original) {
+        if (meta.has(ExifOriginal)) {
             before = lastTimestamp(f.DateTimeOriginal);
-            after = move(ExifOriginal, f.DateTimeOriginal, "original");
+            change.original = move(f.DateTimeOriginal, "original");
+            after = change.original.empty() ? before : change.original;
         }
-        if (digitized) move(ExifDigitized, f.DateTimeDigitized, "digitized");
-        if (s.ExifFound[ExifOriginal] || s.ExifFound[ExifDigitized]) {
-            std::string target;
-            if (!writeTimestamps(s, target)) {
-                std::fflush(stdout);
-                cannot("write", path);
-                status = 1;
-                continue;
-            }
+        if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
+        const WriteResult r = writeTimestamps(path, meta, change, options);
+        if (!r.ok) {
+            std::fflush(stdout);
+            std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
+            status = 1;
+            continue;
         }
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
     }

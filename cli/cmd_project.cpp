@@ -1,6 +1,7 @@
 // The project verbs: add, sort, set-shift, show, export. A verb that changes a project loads it (an
 // absent file is an empty project), works as the window's operation does, and saves it. A file that is
 // not a project, or one that is damaged, is left as it is: saving what could be read would lose the rest.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
-#include "core/declararties.h"
 #include "core/fileio.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -24,19 +24,21 @@ namespace {
 
 void fail(const std::string& message) { std::cerr << "kavelora-cli: " << message << "\n"; }
 
-// The state as start-up leaves it: blank set masks, clicks on the list enabled.
-void startState(Declararties& s) {
-    clearProject(s);
-    s.ListClickEnabled = true;
+// Why a project cannot be read: a path that is no regular file is named as such.
+std::string unreadable(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return "the project " + path + " is not a regular file";
+    return "cannot read the project " + path;
 }
 
 // Loads the project at path into s. Returns false (with a message) when it cannot be worked on.
-bool loadForUse(Declararties& s, const std::string& path, bool absentIsEmpty) {
-    startState(s);
+bool loadForUse(Project& s, const std::string& path, bool absentIsEmpty) {
+    clearProject(s);
     if (absentIsEmpty && !fileExists(path)) return true;
     switch (loadProjectFile(s, path)) {
     case ProjectLoadStatus::Complete: return true;
-    case ProjectLoadStatus::Unreadable: fail("cannot read the project " + path); break;
+    case ProjectLoadStatus::Unreadable: fail(unreadable(path)); break;
     case ProjectLoadStatus::NotProject: fail(path + " is not a project file (no \"KVO01\" at its start)"); break;
     case ProjectLoadStatus::Damaged:
         fail(path + " is damaged; only its first " + std::to_string(s.EntryCount()) + " entries could be read");
@@ -45,7 +47,7 @@ bool loadForUse(Declararties& s, const std::string& path, bool absentIsEmpty) {
     return false;
 }
 
-int save(const Declararties& s, const std::string& path) {
+int save(const Project& s, const std::string& path) {
     if (saveProject(s, path)) return 0;
     fail("cannot write the project " + path);
     return 1;
@@ -60,12 +62,21 @@ int parseSetNumber(const std::string& text) {
     return n >= 1 && n <= 15 ? n : 0;
 }
 
-void showProgress(const Declararties& s) {
+void showProgress(int done, int total) {
     constexpr int Cells = 40;
-    const int filled = std::min(Cells, progressBarWidth(s.ExportIndex, Cells + 1, s.ExportTotal));
+    const int filled = std::min(Cells, progressBarWidth(done - 1, Cells + 1, total));
     std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(Cells - filled), ' ') << "] " << s.ExportIndex + 1 << "/"
-              << s.ExportTotal << std::flush;
+              << std::string(static_cast<std::size_t>(Cells - filled), ' ') << "] " << done << "/" << total << std::flush;
+}
+
+// A path as given made absolute: a relative one is joined to the current folder, its bytes otherwise
+// kept, so the project finds its photos from any folder.
+std::string absolutePath(const std::string& file) {
+    if (!file.empty() && file[0] == '/') return file;
+    std::string cwd(4096, '\0');
+    if (!::getcwd(cwd.data(), cwd.size())) return file;
+    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+    return joinPath(cwd, file);
 }
 
 }  // namespace
@@ -92,7 +103,7 @@ int cmdAdd(const Args& args) {
     }
     if (files.empty()) return usageError("add needs at least one photo");
 
-    Declararties s;
+    Project s;
     if (!loadForUse(s, project, true)) return 1;
     int status = 0;
     for (const std::string& file : files) {
@@ -101,10 +112,11 @@ int cmdAdd(const Args& args) {
             status = 1;
             continue;
         }
-        // The folder and the name of the argument as given: the path stored is folder + "/" + name.
-        const auto slash = file.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash == 0 ? 1 : slash);
-        const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+        // The folder and the name of the absolute path: the path stored is folder + "/" + name.
+        const std::string full = absolutePath(file);
+        const auto slash = full.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash == 0 ? 1 : slash);
+        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
         if (addSelectedFiles(s, folder, {name}, setText) == 0) {
             fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
             status = 1;
@@ -116,7 +128,7 @@ int cmdAdd(const Args& args) {
 
 int cmdSort(const Args& args) {
     if (args.size() != 1) return usageError("sort needs one project file");
-    Declararties s;
+    Project s;
     if (!loadForUse(s, args[0], true)) return 1;
     sortOnDate(s);
     return save(s, args[0]);
@@ -129,7 +141,7 @@ int cmdSetShift(const Args& args) {
     if (!isComposedMask(args[2]))
         return usageError("the mask must have the form +YYYY+MM+DD+hh+mm+ss, such as +0000+00+00+01+00+00, not '" +
                           args[2] + "'");
-    Declararties s;
+    Project s;
     if (!loadForUse(s, args[0], true)) return 1;
     applySetMask(s, n, args[2]);
     return save(s, args[0]);
@@ -137,11 +149,10 @@ int cmdSetShift(const Args& args) {
 
 int cmdShow(const Args& args) {
     if (args.size() != 1) return usageError("show needs one project file");
-    Declararties s;
-    startState(s);
+    Project s;
     const ProjectLoadStatus status = loadProjectFile(s, args[0]);
     if (status == ProjectLoadStatus::Unreadable) {
-        fail("cannot read the project " + args[0]);
+        fail(unreadable(args[0]));
         return 1;
     }
     // What could be read is shown in every case; a foreign or damaged file is also named on stderr.
@@ -171,22 +182,23 @@ int cmdShow(const Args& args) {
 
 int cmdExport(const Args& args) {
     if (args.size() != 3) return usageError("export needs a project file, a folder and a base name");
-    Declararties s;
+    Project s;
     if (!loadForUse(s, args[0], false)) return 1;
-    if (!prepareExportFolder(s, args[1])) {
+    ExportOptions options;
+    options.folder = prepareExportFolder(args[1]);
+    if (options.folder.empty()) {
         fail("cannot use or create the folder '" + args[1] + "'");
         return 1;
     }
-    const std::string base = args[2];
+    options.baseName = args[2];
     ExportProgress progress;
-    progress.baseName = [&base] { return base; };
     const bool bar = ::isatty(STDERR_FILENO) == 1 && s.EntryCount() > 0;
     if (bar) progress.afterCopy = showProgress;
-    const auto skipped = exportProject(s, progress);
+    const ExportReport report = exportProject(s, options, progress);
     if (bar) std::cerr << "\n";
-    for (const auto& k : skipped)
+    for (const auto& k : report.skipped)
         fail("skipped entry " + std::to_string(k.index + 1) + " (" + k.path + "): " + k.reason);
-    return skipped.empty() ? 0 : 1;
+    return report.skipped.empty() ? 0 : 1;
 }
 
 }  // namespace kavelora::cli

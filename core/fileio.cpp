@@ -11,14 +11,26 @@
 
 namespace kavelora {
 
-std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+int openRegularForReading(const std::string& path) {
+    // O_NONBLOCK: opening a named pipe must not wait for a writer; it is refused below in any case.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return std::nullopt;
+        errno = EINVAL;
+        return -1;
     }
+    // Reads of a regular file never block; the flag is dropped all the same.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::optional<std::string> readFileBytes(const std::string& path, std::size_t maxBytes) {
+    int fd = openRegularForReading(path);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    ::fstat(fd, &st);
     std::string out;
     std::size_t want = static_cast<std::size_t>(st.st_size);
     if (want > maxBytes) want = maxBytes;
@@ -41,7 +53,36 @@ std::optional<std::string> readFileBytes(const std::string& path, std::size_t ma
 }
 
 bool writeFileReplacing(const std::string& path, std::string_view bytes) {
-    std::string tmpl = path + ".tmp-XXXXXX";
+    // A symbolic link stays a link: the file it names is the one replaced. Whatever stands there must
+    // be a regular file; its permission bits pass to the new file.
+    std::string target = path;
+    struct stat st {};
+    mode_t mode = 0;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real) {
+            target = real;
+            std::free(real);
+        } else {
+            // A dangling link: the file it names does not exist yet and is created where it points.
+            std::vector<char> buf(4096);
+            const ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size() - 1);
+            if (n <= 0) return false;
+            std::string link(buf.data(), static_cast<std::size_t>(n));
+            const auto slash = path.rfind('/');
+            target = link.front() == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+        }
+    }
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) return false;
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+
+    std::string tmpl = target + ".tmp-XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -58,11 +99,10 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes) {
             done += static_cast<std::size_t>(put);
         }
     }
-    // mkstemp creates the file 0600; give it the usual permissions of a user's document.
-    if (ok) ok = ::fchmod(fd, 0644) == 0;
+    if (ok) ok = ::fchmod(fd, mode) == 0;
     if (ok) ok = ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
-    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(tmp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(tmp.c_str());
     return ok;
 }

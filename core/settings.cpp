@@ -106,7 +106,7 @@ void startUp(Declararties& s, const std::function<void()>& layout, const std::fu
     loadSettings(s);
     s.LanguageTextCount = 100;
     if (applyLanguage) applyLanguage();
-    for (int n = 1; n <= 15; ++n) s.SetShift[n] = BlankMask;
+    for (int n = 1; n <= 15; ++n) s.project.SetShift[n] = BlankMask;
 }
 
 }  // namespace kavelora

@@ -1,6 +1,7 @@
 // The value logic of the timestamp change dialog driven by arbitrary key strokes and clicks: the mask
-// and the new time keep their layouts after every step, a committed hand entry lies within its
-// field's bounds, and the key filter only ever keeps digits and a leading minus.
+// and the new time keep their layouts after every step (a base that is no real moment stays the
+// result), a committed hand entry lies within its field's bounds, and the key filter only ever keeps
+// digits and a leading minus.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -87,7 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         FUZZ_CHECK(isComposedMaskLayout(s.ChangeMask));
-        FUZZ_CHECK(isTimestampLayout(s.ChangeResult));
+        // A base that names no real moment is never moved outside set mode: the result stays the base.
+        if (s.ChangeTarget == ChangeSet || isRealTimestamp(s.ChangeBase))
+            FUZZ_CHECK(isTimestampLayout(s.ChangeResult));
+        else
+            FUZZ_CHECK(s.ChangeResult == s.ChangeBase);
     }
     return 0;
 }

@@ -1,6 +1,6 @@
 // The command-line tool's verbs on a damaged photo: `info` and its JSON texts, `shift` in place, and
 // `export` of a project whose entries name the photo. The photo itself never changes, every copy has
-// the photo's length and differs from it only inside the dates' 19-byte values, and every JSON text
+// the photo's length and differs from it only inside the places of its dates, and every JSON text
 // reads back to the bytes it was made from. An input that starts like a project file is taken as
 // one instead: `show`, `sort` and `set-shift` run on it, and `export` with its entries pointed at a
 // photo of the fuzzer's own.
@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,7 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
-#include "core/declararties.h"
+#include "project/project.h"
 #include "fuzz/fuzz_check.h"
 #include "metadata/exif_reader.h"
 #include "project/project_file.h"
@@ -91,16 +90,18 @@ bool jsonBack(const std::string& j, std::string& out) {
     return true;
 }
 
-// The bytes of after outside [p, p + 19) of the located dates are those of before.
-void checkOnlyDates(const std::string& before, const std::string& after, const std::array<bool, 8>& found,
-                    const ExifFieldsRecord& f) {
+// The bytes of after outside the places of the dates read from before (and a checksum over them) are
+// those of before.
+void checkOnlyDates(const std::string& before, const std::string& after, const PhotoMetadata& meta) {
     FUZZ_CHECK(after.size() == before.size());
     if (after == before) return;
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (before[i] == after[i]) continue;
         bool inDate = false;
-        if (found[ExifOriginal]) inDate |= i >= std::size_t(f.DateTimeOriginalPos) && i < std::size_t(f.DateTimeOriginalPos) + 19;
-        if (found[ExifDigitized]) inDate |= i >= std::size_t(f.DateTimeDigitizedPos) && i < std::size_t(f.DateTimeDigitizedPos) + 19;
+        for (const DateSlot& slot : meta.dateSlots)
+            inDate |= i >= std::size_t(slot.offset) && i < std::size_t(slot.offset) + slot.size;
+        for (const ChecksumChunk& chunk : meta.checksums)
+            inDate |= i >= std::size_t(chunk.crcOffset) && i < std::size_t(chunk.crcOffset) + 4;
         FUZZ_CHECK(inDate);
     }
 }
@@ -133,7 +134,7 @@ void projectVerbs(const std::string& bytes) {
     FUZZ_CHECK(shifted == 0 || shifted == 1);
 
     // Export with every entry naming one small photo; at most a few entries.
-    Declararties s;
+    Project s;
     loadProjectBytes(s, bytes);
     if (s.EntryCount() > 8) s.ProjectTable.resize(8);
     for (auto& e : s.ProjectTable) e.ProjectPath = photo;
@@ -166,9 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string photo = folder + "/photo.jpg", copy = folder + "/copy.jpg";
     writeAll(photo, bytes);
-    std::array<bool, 8> found{};
-    ExifFieldsRecord f;
-    readExifBytes(std::span<const std::uint8_t>(data, size), found, f);
+    const PhotoMetadata meta = readExifBytes(std::span<const std::uint8_t>(data, size), photo);
 
     FUZZ_CHECK(cli::cmdInfo({photo}) == 0);
 
@@ -177,19 +176,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::remove((copy + ".old").c_str());
     const int shifted = cli::cmdShift({"-0001+13-01+25+00-61", copy});
     FUZZ_CHECK(shifted == 0 || shifted == 1);
-    checkOnlyDates(bytes, readAll(copy), found, f);
+    checkOnlyDates(bytes, readAll(copy), meta);
     const std::string old = readAll(copy + ".old");
     FUZZ_CHECK(old.empty() || old == bytes);
 
     // export of two entries naming the photo, in sets 1 and 15 with their own masks.
-    Declararties s;
+    Project s;
     clearProject(s);
     s.SetShift[15] = "+0000+00+00+01+00+00";
     for (int i = 0; i < 2; ++i) {
         std::string line = std::string(" 000") + char('1' + i) + "  |  SET " + (i ? "15" : "01") +
                            "  |  2011:09:24  |  15:11:15  |  photo.jpg";
         line.resize(79, ' ');
-        s.ProjectTable.push_back({line, photo, found[ExifOriginal] ? f.DateTimeOriginal : ZeroStoredTimestamp,
+        s.ProjectTable.push_back({line, photo, meta.has(ExifOriginal) ? meta.fields.DateTimeOriginal : ZeroStoredTimestamp,
                                   i ? "-0000+00+00-01+00+30" : BlankMask, ""});
     }
     FUZZ_CHECK(saveProject(s, folder + "/p.kvo"));
@@ -198,7 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(readAll(photo) == bytes);
     for (const char* name : {"/out/F0001.JPG", "/out/F0002.JPG"}) {
         const std::string path = folder + name;
-        if (::access(path.c_str(), F_OK) == 0) checkOnlyDates(bytes, readAll(path), found, f);
+        if (::access(path.c_str(), F_OK) == 0) checkOnlyDates(bytes, readAll(path), meta);
         ::remove(path.c_str());
     }
     FUZZ_CHECK(cli::cmdShow({folder + "/p.kvo"}) == 0);

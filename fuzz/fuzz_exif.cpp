@@ -1,18 +1,17 @@
-// The Exif reader on arbitrary file bytes, from memory and from a file: every located value lies inside
-// the file, a found date's 19 bytes are the bytes at its position, both ways of reading agree, and the
-// writer then changes no byte outside the two dates' values and never the file's length.
+// The Exif reader on arbitrary file bytes, from memory and from a file: every located value and every
+// place of a date lies inside the file, a found date's 19 bytes are the bytes at its position, both ways
+// of reading agree, and the writer then changes no byte outside the places of the dates (and a checksum
+// over them) and never the file's length.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
-#include "core/declararties.h"
 #include "fuzz/fuzz_check.h"
 #include "metadata/exif_reader.h"
 #include "metadata/timestamp_writer.h"
@@ -60,13 +59,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view file(reinterpret_cast<const char*>(data), size);
-    std::array<bool, 8> found{};
-    ExifFieldsRecord f;
-    readExifBytes(std::span<const std::uint8_t>(data, size), found, f, photoPath);
+    const PhotoMetadata meta = readExifBytes(std::span<const std::uint8_t>(data, size), photoPath);
+    const auto& found = meta.found;
+    const ExifFieldsRecord& f = meta.fields;
+    FUZZ_CHECK(meta.readable && meta.path == photoPath);
 
     const bool jpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
     FUZZ_CHECK(found[ExifJpeg] == jpeg);
-    if (!jpeg)
+    if (meta.type == FileType::Unknown)
         for (bool flag : found) FUZZ_CHECK(!flag);
     checkDate(found[ExifOriginal], f.DateTimeOriginal, f.DateTimeOriginalPos, f.DateTimeOriginalLoc, file);
     checkDate(found[ExifDigitized], f.DateTimeDigitized, f.DateTimeDigitizedPos, f.DateTimeDigitizedLoc, file);
@@ -82,40 +82,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char c : *number) FUZZ_CHECK(c >= '0' && c <= '9');
     }
     FUZZ_CHECK(f.Make.size() <= size && f.Model.size() <= size && f.UserComment.size() <= size);
+    // Every place a write would change lies inside the file and holds the bytes recorded for it; a
+    // found date has at least one.
+    for (const DateSlot& slot : meta.dateSlots) {
+        FUZZ_CHECK(slot.field == ExifOriginal || slot.field == ExifDigitized);
+        FUZZ_CHECK(found[static_cast<std::size_t>(slot.field)]);
+        FUZZ_CHECK(slot.offset >= 0 && static_cast<std::uint64_t>(slot.offset) + slot.size <= size);
+        FUZZ_CHECK(slot.old.size() == slot.size);
+        FUZZ_CHECK(file.substr(static_cast<std::size_t>(slot.offset), slot.size) == slot.old);
+    }
+    for (const ChecksumChunk& chunk : meta.checksums)
+        FUZZ_CHECK(chunk.crcOffset >= 0 && static_cast<std::uint64_t>(chunk.crcOffset) + 4 <= size);
 
     // The same bytes as a file.
     if (std::FILE* out = std::fopen(photoPath.c_str(), "wb")) {
         std::fwrite(file.data(), 1, size, out);
         std::fclose(out);
     }
-    Declararties s;
-    FUZZ_CHECK(readExif(s, photoPath));
-    FUZZ_CHECK(s.ExifFound == found);
-    FUZZ_CHECK(sameFields(s.ExifFields, f, found));
+    const PhotoMetadata read = readExif(photoPath);
+    FUZZ_CHECK(read.readable);
+    FUZZ_CHECK(read.found == found && read.type == meta.type);
+    FUZZ_CHECK(sameFields(read.fields, f, found));
+    FUZZ_CHECK(read.dateSlots.size() == meta.dateSlots.size());
+    for (std::size_t i = 0; i < read.dateSlots.size(); ++i)
+        FUZZ_CHECK(read.dateSlots[i].offset == meta.dateSlots[i].offset && read.dateSlots[i].old == meta.dateSlots[i].old);
 
-    // Writing new dates in place changes only their 19-byte values.
-    if (!found[ExifOriginal] && !found[ExifDigitized] && !found[ExifComment]) return 0;
+    // Writing new dates in place changes only the places of the dates (and a checksum over them).
+    if (!found[ExifOriginal] && !found[ExifDigitized]) return 0;
     const std::string newTime = "1999:12:31 23:59:58";
-    s.CurrentPhotoPath = photoPath;
-    s.BackupCopy = false;
-    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + newTime;
-    s.ExifFields.DateTimeDigitized = std::string(1, '\0') + newTime;
-    std::string target;
-    const bool written = writeTimestamps(s, target);
+    WriteOptions options;
+    options.backup = false;
+    const WriteResult written = writeTimestamps(photoPath, read, TimestampChange{newTime, newTime}, options);
     const std::string after = readAll(photoPath);
     FUZZ_CHECK(after.size() == size);
-    // Compare the stretches between the date values (sorted, possibly overlapping).
-    std::size_t windows[2] = {size, size};
-    if (found[ExifOriginal]) windows[0] = static_cast<std::size_t>(f.DateTimeOriginalPos);
-    if (found[ExifDigitized]) windows[1] = static_cast<std::size_t>(f.DateTimeDigitizedPos);
-    if (windows[1] < windows[0]) std::swap(windows[0], windows[1]);
-    std::size_t from = 0;
-    for (std::size_t w : windows) {
-        if (w > from) FUZZ_CHECK(std::memcmp(after.data() + from, file.data() + from, std::min(w, size) - from) == 0);
-        from = std::max(from, std::min(w + 19, size));
-    }
-    if (from < size) FUZZ_CHECK(std::memcmp(after.data() + from, file.data() + from, size - from) == 0);
-    if (written && found[ExifDigitized])
+    std::vector<bool> mayChange(size, false);
+    for (const DateSlot& slot : read.dateSlots)
+        for (std::uint32_t i = 0; i < slot.size; ++i) mayChange[static_cast<std::size_t>(slot.offset) + i] = true;
+    for (const ChecksumChunk& chunk : read.checksums)
+        for (int i = 0; i < 4; ++i) mayChange[static_cast<std::size_t>(chunk.crcOffset) + i] = true;
+    for (std::size_t i = 0; i < size; ++i)
+        if (!mayChange[i]) FUZZ_CHECK(after[i] == file[i]);
+    if (written.ok && found[ExifDigitized])
         FUZZ_CHECK(after.compare(static_cast<std::size_t>(f.DateTimeDigitizedPos), 19, newTime) == 0);
+    if (written.ok && found[ExifOriginal])
+        FUZZ_CHECK(after.compare(static_cast<std::size_t>(f.DateTimeOriginalPos), 19, newTime) == 0);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
 #include "core/fileio.h"
 #include "fuzz/fuzz_check.h"
 #include "i18n/language.h"
@@ -15,26 +14,24 @@ using namespace kavelora;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    Declararties s;
-    s.LanguageTextCount = 100;
-    loadLanguageTable(s);
-    s.LanguageTable[100] = "entry 100";
+    TextTable s{};
+    loadLanguageTable(s, "/nonexistent", "");
+    s[100] = "entry 100";
     applyLanguageBytes(s, bytes);
 
-    FUZZ_CHECK(s.LanguageTable[100] == "entry 100");
-    for (const std::string& text : s.LanguageTable) {
+    FUZZ_CHECK(s[100] == "entry 100");
+    for (const std::string& text : s) {
         FUZZ_CHECK(text.find('\r') == std::string::npos);
         FUZZ_CHECK(text.find('\n') == std::string::npos);
     }
 
     // The template holds the header and one line per index 1..100, and reads back to the same table.
-    const std::string written = languageFileText(s);
-    Declararties r;
-    r.LanguageTextCount = 100;
+    const std::string written = languageFileText(s, 100);
+    TextTable r{};
     applyLanguageBytes(r, written);
-    FUZZ_CHECK(r.LanguageTable[0] == "English");
-    for (int i = 1; i < 100; ++i) FUZZ_CHECK(r.LanguageTable[i] == s.LanguageTable[i]);
-    FUZZ_CHECK(r.LanguageTable[100].empty());
+    FUZZ_CHECK(r[0] == "English");
+    for (int i = 1; i < 100; ++i) FUZZ_CHECK(r[i] == s[i]);
+    FUZZ_CHECK(r[100].empty());
 
     // The same bytes as text typed into the language dialog, or as a listed item.
     const std::vector<LanguageListItem> listed{{bytes, bytes}, {"English - KaveloraEN.lng", "KaveloraEN.lng"}};

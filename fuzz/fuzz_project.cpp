@@ -1,15 +1,17 @@
 // The project file reader on arbitrary bytes: at most 9999 entries, every entry whole, and what was
 // loaded is saved and loaded again unchanged (each line as stored, numbers included). A file cut
 // anywhere loads a leading part of the same entries. Then the list operations run on what was loaded,
-// however short or odd its lines: corrected timestamps keep their layout, and the date sort, a set
-// shift, moves and deletes keep every entry and number the lines they touch.
+// however short or odd its lines: corrected timestamps keep their layout (a date that is no real
+// moment stays as it is), and the date sort, a set shift, moves and deletes keep every entry and
+// number the lines they touch.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "core/declararties.h"
 #include "fuzz/fuzz_check.h"
+#include "metadata/timestamps.h"
+#include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_list.h"
 #include "project/sets.h"
@@ -27,14 +29,14 @@ bool sameEntry(const ProjectEntry& a, const ProjectEntry& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    Declararties s;
+    Project s;
     loadProjectBytes(s, bytes);
     FUZZ_CHECK(s.EntryCount() <= MaxEntries);
     FUZZ_CHECK(s.SetShift[0].empty() && s.SetShift[16].empty());
 
     std::string saved;
     if (serializeProject(s, saved)) {
-        Declararties r;
+        Project r;
         FUZZ_CHECK(loadProjectBytes(r, saved) == ProjectLoadStatus::Complete);
         FUZZ_CHECK(r.EntryCount() == s.EntryCount());
         for (int i = 0; i < s.EntryCount(); ++i) FUZZ_CHECK(sameEntry(r.ProjectTable[i], s.ProjectTable[i]));
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A cut taken from the input itself.
     if (size > 4) {
         const std::size_t cut = (static_cast<std::size_t>(data[size - 1]) << 8 | data[size - 2]) % size;
-        Declararties p;
+        Project p;
         loadProjectBytes(p, bytes.substr(0, cut));
         FUZZ_CHECK(p.EntryCount() <= s.EntryCount());
         for (int i = 0; i < p.EntryCount(); ++i) FUZZ_CHECK(sameEntry(p.ProjectTable[i], s.ProjectTable[i]));
@@ -56,7 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < s.EntryCount(); ++i) {
         const int set = entrySetNumber(s.ProjectTable[i]);
         FUZZ_CHECK(set >= 0 && set <= 15);
-        FUZZ_CHECK(isTimestampLayout(correctedTimestamp(s, i)));
+        // A date that names no real moment is never moved; any other keeps the timestamp's layout.
+        const std::string& date = s.ProjectTable[i].ProjectDate;
+        if (isRealTimestamp(date))
+            FUZZ_CHECK(isTimestampLayout(correctedTimestamp(s, i)));
+        else
+            FUZZ_CHECK(correctedTimestamp(s, i) == (date.size() > 19 ? date.substr(date.size() - 19) : date));
     }
     const int count = s.EntryCount();
     sortOnDate(s);

@@ -1,5 +1,6 @@
-// applyShift on arbitrary timestamp and mask texts: the result always has the timestamp's layout, and
-// outside set mode every component lies in its range.
+// applyShift on arbitrary timestamp and mask texts: outside set mode a timestamp that is no real moment
+// comes back unchanged; otherwise the result has the timestamp's layout, and outside set mode every
+// component lies in its range.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,6 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string mask = rest.substr(cut);
 
     const std::string result = applyShift(timestamp, mask, target);
+    // Outside set mode a timestamp that names no real moment is never moved: it comes back as it is.
+    if (target != 3 && !isRealTimestamp(timestamp)) {
+        FUZZ_CHECK(result == (timestamp.size() > 19 ? timestamp.substr(timestamp.size() - 19) : timestamp));
+        return 0;
+    }
     FUZZ_CHECK(isTimestampLayout(result));
     if (target != 3) {
         const int month = twoDigits(result, 5), day = twoDigits(result, 8);

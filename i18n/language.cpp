@@ -44,6 +44,11 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[13] = "Dia show";
         t[14] = "Reset project";
         t[15] = "End program";
+        t[16] = "Export finished";
+        t[17] = "These entries were not exported:";
+        t[18] = "The photo was not saved:";
+        t[19] = "copies made";
+        t[20] = "skipped";
         t[21] = "Photo information";
         t[22] = "File selection";
         t[23] = "Save as";
@@ -201,13 +206,13 @@ long readIndex(std::string_view piece) {
     return std::lround(negative ? -value : value);
 }
 
-void applyLine(Declararties& s, std::string_view line) {
+void applyLine(TextTable& table, std::string_view line) {
     // Positions count characters, not bytes: a character of the display name may take several bytes.
     const std::vector<std::size_t> at = characterStarts(line, 5);
     if (at.size() < 4 || line[at[0]] != '<' || line[at[3]] != '>') return;
     const long index = readIndex(line.substr(at[1], at[3] - at[1]));
     if (index < 0 || index >= LanguageTableSize) return;
-    s.LanguageTable[static_cast<std::size_t>(index)] = std::string(line.substr(at[3] + 1));
+    table[static_cast<std::size_t>(index)] = std::string(line.substr(at[3] + 1));
 }
 
 bool endsWithLng(const std::string& name) {
@@ -244,12 +249,12 @@ std::string decodeLanguageBytes(std::string_view bytes) {
     return out;
 }
 
-void applyLanguageBytes(Declararties& s, std::string_view bytes) {
+void applyLanguageBytes(TextTable& table, std::string_view bytes) {
     const std::string text = decodeLanguageBytes(bytes);
     std::string line;
     for (char c : text) {
         if (c == '\r') {
-            applyLine(s, line);
+            applyLine(table, line);
             line.clear();
         } else if (c != '\n') {
             line += c;
@@ -258,34 +263,34 @@ void applyLanguageBytes(Declararties& s, std::string_view bytes) {
     // Characters after the last CR are no line.
 }
 
-std::string languageFolder(const Declararties& s) {
-    return s.ProgramFolder.empty() ? executableFolder() : s.ProgramFolder;
+std::string languageFolder(const std::string& programFolder) {
+    return programFolder.empty() ? executableFolder() : programFolder;
 }
 
-void loadLanguageTable(Declararties& s) {
+void loadLanguageTable(TextTable& table, const std::string& folder, const std::string& languageName) {
     for (int i = 0; i < LanguageTableSize; ++i)
-        if (hasBuiltInText(i)) s.LanguageTable[static_cast<std::size_t>(i)] = builtInText(i);
-    if (s.LanguageName.empty() || !isBareFileName(s.LanguageName)) return;
-    if (auto bytes = readFileBytes(joinPath(languageFolder(s), s.LanguageName))) applyLanguageBytes(s, *bytes);
+        if (hasBuiltInText(i)) table[static_cast<std::size_t>(i)] = builtInText(i);
+    if (languageName.empty() || !isBareFileName(languageName)) return;
+    if (auto bytes = readFileBytes(joinPath(folder, languageName))) applyLanguageBytes(table, *bytes);
 }
 
-std::string languageFileText(const Declararties& s) {
+std::string languageFileText(const TextTable& table, int textCount) {
     std::string out = "<EN>English\r\n";
-    int last = s.LanguageTextCount;
+    int last = textCount;
     if (last > LanguageTableSize - 1) last = LanguageTableSize - 1;
     for (int i = 1; i <= last; ++i) {
         out += '<';
         if (i < 10) out += '0';
         out += std::to_string(i);
         out += '>';
-        out += s.LanguageTable[static_cast<std::size_t>(i)];
+        out += table[static_cast<std::size_t>(i)];
         out += "\r\n";
     }
     return out;
 }
 
-bool writeLanguageFile(const Declararties& s) {
-    return writeFileReplacing(joinPath(languageFolder(s), LanguageTemplateName), languageFileText(s));
+bool writeLanguageFile(const TextTable& table, int textCount, const std::string& folder) {
+    return writeFileReplacing(joinPath(folder, LanguageTemplateName), languageFileText(table, textCount));
 }
 
 std::vector<LanguageListItem> listLanguageFiles(const std::string& folder) {

@@ -9,13 +9,16 @@
 // Windows-1252; the template is written as UTF-8.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "core/declararties.h"
-
 namespace kavelora {
+
+inline constexpr int LanguageTableSize = 101;
+// The caption texts by index, as UTF-8.
+using TextTable = std::array<std::string, LanguageTableSize>;
 
 // The maker's line the help and About texts use: the program names itself, never a person.
 inline constexpr const char* MakerName = "the Kavelora project";
@@ -37,18 +40,17 @@ std::string decodeLanguageBytes(std::string_view bytes);
 // character is "<" and its 4th ">"; characters 2 and 3 give the index (leading blanks skipped, no
 // number reads 0, a fraction rounds to the nearest whole number) and the text runs from the 5th
 // character to the end of the line. Lines whose index lies outside 0..100 are skipped.
-void applyLanguageBytes(Declararties& s, std::string_view bytes);
+void applyLanguageBytes(TextTable& table, std::string_view bytes);
 
-// Fills LanguageTable: the built-in texts (entries without one keep what they hold), then the file
-// LanguageName in the program's folder when the name is a bare file name and the file can be read.
-void loadLanguageTable(Declararties& s);
+// Fills the table: the built-in texts (entries without one keep what they hold), then the file
+// languageName in folder when the name is a bare file name and the file can be read.
+void loadLanguageTable(TextTable& table, const std::string& folder, const std::string& languageName);
 
 // The bytes writeLanguageFile writes for the current table: the header "<EN>English", then one line
-// per index 1..LanguageTextCount ("<01>" .. "<99>", "<100>"), every line ended by CR LF.
-std::string languageFileText(const Declararties& s);
-// Writes KaveloraEN.lng in the program's folder; on failure the previous file stays whole and the
-// result is false.
-bool writeLanguageFile(const Declararties& s);
+// per index 1..textCount ("<01>" .. "<99>", "<100>"), every line ended by CR LF.
+std::string languageFileText(const TextTable& table, int textCount);
+// Writes KaveloraEN.lng in folder; on failure the previous file stays whole and the result is false.
+bool writeLanguageFile(const TextTable& table, int textCount, const std::string& folder);
 
 struct LanguageListItem {
     std::string text;       // display name, " - ", file name
@@ -64,7 +66,8 @@ std::vector<LanguageListItem> listLanguageFiles(const std::string& folder);
 // for a name that is not a bare file name (such a choice is ignored like an empty one).
 std::string languageNameFromChoice(const std::string& comboText, const std::vector<LanguageListItem>& listed);
 
-// The folder language files lie in: the program's folder.
-std::string languageFolder(const Declararties& s);
+// The folder language files lie in: the program's folder (programFolder, or the running executable's
+// folder when it is empty).
+std::string languageFolder(const std::string& programFolder);
 
 }  // namespace kavelora

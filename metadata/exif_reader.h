@@ -1,5 +1,5 @@
-// The Exif reader: maker, model, both capture timestamps, the user comment and the pixel sizes of a
-// JPEG file, with the file offsets of the values the writer may put back.
+// Reading a photo's metadata: maker, model, both capture timestamps, the user comment and the pixel
+// sizes, with every place a write of the dates must change and the identity of the file read.
 #pragma once
 
 #include <cstdint>
@@ -7,19 +7,23 @@
 #include <string>
 #include <string_view>
 
-#include "core/declararties.h"
+#include "metadata/byte_source.h"
+#include "metadata/photo_metadata.h"
 
 namespace kavelora {
 
-// Reads the file at path into s.ExifFound and s.ExifFields. Clears the eight flags first; members of
-// ExifFields keep earlier values until this file overwrites them. Never changes the file.
-// Returns false only when the file could not be opened or read at all (the flags are then clear).
-bool readExif(Declararties& s, const std::string& path);
+// Reads the file at path. Never changes the file and never waits on one that is not a regular file.
+// readable is false when the file could not be opened or read at all (no field is then found).
+PhotoMetadata readExif(const std::string& path);
 
-// The same on bytes already in memory (the fuzz targets and tests use it). path is recorded as the
-// file the located values belong to.
-void readExifBytes(std::span<const std::uint8_t> bytes, std::array<bool, 8>& found, ExifFieldsRecord& fields,
-                   const std::string& path = {});
+// The same from a file already open for reading.
+PhotoMetadata readExifFrom(int fd, const std::string& path);
+
+// The same on bytes already in memory (the fuzz targets and tests use it); path is recorded as given.
+PhotoMetadata readExifBytes(Bytes bytes, const std::string& path = {});
+
+// The file's identity now; size -1 when it cannot be looked at.
+FileIdentity fileIdentity(const std::string& path);
 
 // Reverses text in place and returns it.
 std::string& reverseText(std::string& text);

@@ -45,6 +45,7 @@ struct ExifFieldsRecord {
     std::string Make;
     std::string Model;
     std::string UserComment;        // the byte before the value, then the value less its last byte
+    std::string UserCommentValue;   // the whole value as stored (character code and text)
     std::string PixelXDimension;    // decimal text
     std::string PixelYDimension;
     std::int32_t DateTimeOriginalPos = 0;

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+
+#include "metadata/exif_reader.h"
 
 namespace kavelora {
 
@@ -53,28 +56,31 @@ bool openForWrite(const std::string& path, int& fd, std::uint64_t& size) {
     return true;
 }
 
-bool copyData(int in, int out, std::uint64_t size) {
+bool copyData(int in, int out, std::uint64_t size, std::uint64_t from) {
     std::uint64_t done = 0;
+    loff_t inPos = static_cast<loff_t>(from);
+    if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0) return false;
     // The kernel copies (and may share extents) without the bytes passing through this process.
     bool tryRange = true, trySendfile = true;
     while (done < size) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size - done, 1u << 30));
         ssize_t r = -1;
         if (tryRange) {
-            r = ::copy_file_range(in, nullptr, out, nullptr, want, 0);
+            r = ::copy_file_range(in, &inPos, out, nullptr, want, 0);
             if (r < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) && done == 0) {
                 tryRange = false;
                 continue;
             }
         } else if (trySendfile) {
-            r = ::sendfile(out, in, nullptr, want);
+            off_t at = static_cast<off_t>(inPos);
+            r = ::sendfile(out, in, &at, want);
             if (r < 0 && (errno == ENOSYS || errno == EINVAL) && done == 0) {
                 trySendfile = false;
                 continue;
             }
         } else {
             char buf[65536];
-            r = ::read(in, buf, std::min(sizeof buf, want));
+            r = ::pread(in, buf, std::min(sizeof buf, want), static_cast<off_t>(inPos));
             if (r > 0) {
                 ssize_t written = 0;
                 while (written < r) {
@@ -88,31 +94,61 @@ bool copyData(int in, int out, std::uint64_t size) {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) return false;  // error, or the source shrank while being copied
         done += static_cast<std::uint64_t>(r);
+        inPos += static_cast<loff_t>(r);
     }
     return true;
 }
 
-// Makes the ".old" copy beside the photo. The bytes go to a temporary file in the same folder that
-// then replaces the previous backup, so a copy that fails part way (a full disk) leaves the backup of
-// an earlier save as it was.
-bool makeBackup(const std::string& photo) {
-    struct stat st {};
-    const int in = openRegular(photo, O_RDONLY, st);
-    if (in < 0) return false;
+// Makes the ".old" copy of the open photo in beside it. The bytes go to a temporary file in the same
+// folder that then replaces the previous backup, so a copy that fails part way (a full disk) leaves the
+// backup of an earlier save as it was. The copy keeps the photo's permission bits and times, so that
+// putting it back gives the file as it was.
+bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     const std::string backup = photo + ".old";
     std::string name = backup + ".tmp-XXXXXX";
     const int out = ::mkstemp(name.data());
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = ::fchmod(out, st.st_mode & 0777) == 0 && copyData(in, out, static_cast<std::uint64_t>(st.st_size));
-    ::close(in);
+    if (out < 0) return false;
+    bool ok = copyData(in, out, static_cast<std::uint64_t>(st.st_size), 0);
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ok && ::futimens(out, times) == 0;
     if (::close(out) != 0) ok = false;
     if (ok) ok = ::rename(name.c_str(), backup.c_str()) == 0;
     if (!ok) ::unlink(name.c_str());
     return ok;
 }
+
+FileIdentity identityOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::int64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+bool readExactly(int fd, std::int64_t offset, std::size_t n, std::string& out) {
+    out.assign(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool writeExactly(int fd, std::int64_t offset, std::string_view bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        done += static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+std::string last19(const std::string& stored) { return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored; }
 
 }  // namespace
 
@@ -131,7 +167,7 @@ bool copyFile(const std::string& source, const std::string& dest) {
         ::close(in);
         return false;
     }
-    bool ok = copyData(in, out, static_cast<std::uint64_t>(st.st_size));
+    bool ok = copyData(in, out, static_cast<std::uint64_t>(st.st_size), 0);
     ::close(in);
     if (::close(out) != 0) ok = false;
     if (!ok) ::unlink(dest.c_str());  // a half copy is no copy
@@ -147,49 +183,93 @@ bool writeFieldAt(const std::string& path, std::string_view text, std::int64_t p
     return ok;
 }
 
-bool writeTimestamps(Declararties& s, std::string& target) {
-    const std::string& source = s.CurrentPhotoPath;
-    if (target.empty()) {
-        // A photo that cannot be written (read-only, immutable, vanished) is left alone, and so is the
-        // ".old" copy of an earlier save: no backup is made for a write that cannot happen.
-        int probe = -1;
-        std::uint64_t probeSize = 0;
-        if (!openForWrite(source, probe, probeSize)) return false;
-        ::close(probe);
-        if (s.BackupCopy && !s.ExportActive && !makeBackup(source)) return false;
-        target = source;
-    } else if (!copyFile(source, target)) {
-        return false;
+bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches) {
+    for (const BytePatch& p : patches)
+        if (p.offset < 0 || p.bytes.size() > size || static_cast<std::uint64_t>(p.offset) > size - p.bytes.size())
+            return false;
+    // The kernel copies the whole file (sharing extents where it can); the few patched bytes then go
+    // into the copy through the same descriptor, so the copy is never opened or read a second time.
+    if (!copyData(in, out, size, 0)) return false;
+    for (const BytePatch& p : patches)
+        if (!writeExactly(out, p.offset, p.bytes)) return false;
+    return true;
+}
+
+WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
+                            const WriteOptions& options) {
+    WriteResult result;
+    if (!read.readable) {
+        result.error = "the photo could not be read";
+        return result;
+    }
+    std::string why;
+    const std::vector<BytePatch> patches = datePatches(read, change, why);
+    if (!why.empty()) {
+        result.error = why;
+        return result;
+    }
+    const bool wantOriginal = !change.original.empty() && read.has(ExifOriginal);
+    const bool wantDigitized = !change.digitized.empty() && read.has(ExifDigitized);
+    auto hasSlot = [&](int field) {
+        return std::any_of(read.dateSlots.begin(), read.dateSlots.end(), [&](const DateSlot& d) { return d.field == field; });
+    };
+    if ((wantOriginal && !hasSlot(ExifOriginal)) || (wantDigitized && !hasSlot(ExifDigitized))) {
+        result.error = "a date of this photo lies where it cannot be written in place";
+        return result;
+    }
+    if (patches.empty()) {
+        result.ok = true;
+        return result;
     }
 
-    // The locations belong to the file the reader read; the target is that file or a fresh copy of it.
-    const ExifFieldsRecord& f = s.ExifFields;
-    const bool sameFile = !f.LocatedPath.empty() && f.LocatedPath == source;
-    auto writable = [&](const FieldLocation& loc) { return sameFile && loc.OutOfLine && loc.Size > 0; };
-
-    const bool comment = s.ExifFound[ExifComment] && writable(f.UserCommentLoc);
-    const bool original = s.ExifFound[ExifOriginal];
-    const bool digitized = s.ExifFound[ExifDigitized];
-    // A date that was found but has no located value in this file cannot be put in: that is a failure.
-    bool ok = (!original || writable(f.DateTimeOriginalLoc)) && (!digitized || writable(f.DateTimeDigitizedLoc));
-    if (!comment && !original && !digitized) return ok;
-
-    int fd = -1;
-    std::uint64_t size = 0;
-    if (!openForWrite(target, fd, size)) return false;
-    // The comment goes back as it was read: the raw text holds the byte before the value and all but
-    // the value's last byte.
-    if (comment) ok = writeAt(fd, size, f.UserComment, f.UserCommentLoc.Offset, f.UserCommentLoc.Size) && ok;
-    if (original && writable(f.DateTimeOriginalLoc)) {
-        const auto n = std::min(TimestampBytes, f.DateTimeOriginalLoc.Size);
-        ok = writeAt(fd, size, f.DateTimeOriginal, f.DateTimeOriginalLoc.Offset, n) && ok;
+    // No O_CREAT, no O_TRUNC: the file is patched in place.
+    struct stat st {};
+    const int fd = openRegular(path, O_RDWR, st);
+    if (fd < 0) {
+        result.error = std::string("the photo cannot be opened for writing: ") + std::strerror(errno);
+        return result;
     }
-    if (digitized && writable(f.DateTimeDigitizedLoc)) {
-        const auto n = std::min(TimestampBytes, f.DateTimeDigitizedLoc.Size);
-        ok = writeAt(fd, size, f.DateTimeDigitized, f.DateTimeDigitizedLoc.Offset, n) && ok;
+    auto fail = [&](std::string message) {
+        ::close(fd);
+        result.error = std::move(message);
+        return result;
+    };
+    if (!(identityOf(st) == read.identity)) return fail("the photo was changed or replaced since it was read");
+    for (const BytePatch& p : patches) {
+        std::string now;
+        if (!readExactly(fd, p.offset, p.old.size(), now) || now != p.old)
+            return fail("the photo no longer holds the date that was read");
     }
-    if (::close(fd) != 0) ok = false;
-    return ok;
+    if (options.backup && !makeBackup(fd, st, path)) return fail("the backup copy could not be made");
+    result.backupMade = options.backup;
+
+    for (const BytePatch& p : patches) {
+        if (!writeExactly(fd, p.offset, p.bytes)) return fail(std::string("the photo could not be written: ") + std::strerror(errno));
+        ++result.slotsWritten;
+    }
+    if (options.keepMtime) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(fd, times);
+    }
+    if (::close(fd) != 0) {
+        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
+        return result;
+    }
+
+    // Read back: every changed date must show what was meant.
+    const PhotoMetadata after = readExif(path);
+    std::string differs;
+    if (wantOriginal && last19(after.fields.DateTimeOriginal) != change.original)
+        differs = "the original date reads back as " + last19(after.fields.DateTimeOriginal);
+    if (wantDigitized && last19(after.fields.DateTimeDigitized) != change.digitized)
+        differs += (differs.empty() ? "" : "; ") + std::string("the digitized date reads back as ") +
+                   last19(after.fields.DateTimeDigitized);
+    if (!differs.empty()) {
+        result.error = differs + (result.backupMade ? " (the backup copy is kept)" : "");
+        return result;
+    }
+    result.ok = true;
+    return result;
 }
 
 }  // namespace kavelora

@@ -1,21 +1,41 @@
-// Writing changed timestamps back into a photo in place, after a ".old" backup copy.
+// Writing changed capture dates back into a photo in place, after a ".old" backup copy, and copying a
+// photo with its dates changed on the way.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "core/declararties.h"
+#include "metadata/date_slots.h"
+#include "metadata/photo_metadata.h"
 
 namespace kavelora {
 
-// Writes the found fields of s.ExifFields (comment, original, digitised) into the file: with an empty
-// target into s.CurrentPhotoPath itself after the backup copy (when s.BackupCopy is on and no export is
-// running), and sets target to that path; with a target, into a fresh copy of CurrentPhotoPath there.
-// A field is written only where the reader located its value out of line in that very file, never
-// more bytes than the value holds before its NUL and never past the file's end; a failed backup copy
-// means nothing is written. Returns true when everything that was to be written was written.
-bool writeTimestamps(Declararties& s, std::string& target);
+struct WriteOptions {
+    bool backup = true;      // make "photo.old" first
+    bool keepMtime = false;  // give the photo back its modification time after the write
+};
+
+struct WriteResult {
+    bool ok = false;         // everything meant was written and reads back as meant
+    std::string error;       // why not, when ok is false
+    int slotsWritten = 0;    // places of a date that changed
+    bool backupMade = false;
+};
+
+// Writes the changed dates into the file at path, which must still be the file `read` describes: the
+// same identity, and every place to change still holding the bytes that were read. Otherwise nothing is
+// written and error says why. The backup copy (when asked) is made from the very file that is patched,
+// keeping its permission bits and times; a failed backup means nothing is written. Only the bytes of
+// the dates (and a checksum over them) change; afterwards the dates are read back and any difference
+// from what was meant is reported (the backup is then kept).
+WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
+                            const WriteOptions& options = {});
+
+// Copies the open file in (of the given size) into out with the patches put in on the way. Returns false
+// when a read or write fails or a patch lies outside the file.
+bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches);
 
 // Writes text without its first character so that its second character lands at offset position.
 // Writes no more than maxBytes bytes and nothing past the file's end. Returns true when all was written.

@@ -48,8 +48,22 @@ long readNumberPiece(std::string_view text, int first, int length) {
     return negative ? -value : value;
 }
 
+bool isRealTimestamp(std::string_view t) {
+    if (t.size() > 19) t = t.substr(t.size() - 19);
+    if (t.size() != 19) return false;
+    for (const TextPiece& p : TimestampPieces)
+        for (int k = 0; k < p.length; ++k)
+            if (t[static_cast<std::size_t>(p.first - 1 + k)] < '0' || t[static_cast<std::size_t>(p.first - 1 + k)] > '9')
+                return false;
+    if (t[4] != ':' || t[7] != ':' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
+    const long month = readNumberPiece(t, 6, 2), day = readNumberPiece(t, 9, 2);
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 std::string applyShift(std::string_view timestamp, std::string_view mask, int changeTarget) {
     if (timestamp.size() > 19) timestamp = timestamp.substr(timestamp.size() - 19);
+    // A missing, blank or zero date names no moment: moving it would invent one.
+    if (changeTarget != 3 && !isRealTimestamp(timestamp)) return std::string(timestamp);
     long v[6], d[6];
     for (int i = 0; i < 6; ++i) {
         v[i] = readNumberPiece(timestamp, TimestampPieces[i].first, TimestampPieces[i].length);
@@ -78,6 +92,10 @@ std::string applyShift(std::string_view timestamp, std::string_view mask, int ch
         M = 12;
         --Y;
     }
+    if (changeTarget != 3) {
+        if (Y > 9999) return "9999:12:31 23:59:59";
+        if (Y < 0) return "0000:01:01 00:00:00";
+    }
     Y = limitYear(Y);
 
     if (changeTarget != 3) {
@@ -101,6 +119,10 @@ std::string applyShift(std::string_view timestamp, std::string_view mask, int ch
                 changed = true;
             }
         }
+    }
+    if (changeTarget != 3) {
+        if (Y > 9999) return "9999:12:31 23:59:59";
+        if (Y < 0) return "0000:01:01 00:00:00";
     }
     Y = limitYear(Y);
 

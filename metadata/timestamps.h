@@ -28,6 +28,14 @@ long readNumberPiece(std::string_view text, int first, int length);
 // Applies a change mask (blank or composed form) to a timestamp (the last 19 characters of a stored
 // form are taken when 20 are given) and returns the new 19-character timestamp. changeTarget 3 (a set's
 // mask being composed) leaves months and days unnormalised.
+// True for a timestamp that names a real moment: digits and separators where the layout has them, a month of 1 to 12
+// and a day of 1 to 31 (the last 19 characters are taken when 20 are given). A missing, blank or
+// all-zero date is none, and no operation moves it.
+bool isRealTimestamp(std::string_view timestamp);
+
+// A timestamp that is no real moment comes back as it is, outside the composition of a set's mask.
+// Arithmetic that would leave the years 0 to 9999 stops at their ends (0000:01:01 00:00:00 and
+// 9999:12:31 23:59:59), outside the composition of a set's mask.
 std::string applyShift(std::string_view timestamp, std::string_view mask, int changeTarget = 0);
 
 }  // namespace kavelora

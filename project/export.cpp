@@ -1,6 +1,8 @@
 #include "project/export.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
@@ -18,73 +20,72 @@ namespace kavelora {
 
 namespace {
 
-// A write refused for lack of access is tried this many times before the entry is skipped.
-constexpr int WriteAttempts = 3;
-
 using FileId = std::pair<dev_t, ino_t>;
 
-// A file that no one may write: without any write permission bit. The system lets the super-user
-// write there anyway, so the bits are looked at rather than left to the write.
-bool isReadOnly(const struct stat& st) { return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+struct Closer {
+    int fd;
+    ~Closer() {
+        if (fd >= 0) ::close(fd);
+    }
+};
 
-// Why the copy of one entry could not be made; empty when it was made and its timestamps written.
-std::string exportEntry(Declararties& s, int i, const std::string& baseName, const std::set<FileId>& sources) {
-    const ProjectEntry& e = s.ProjectTable[static_cast<std::size_t>(i)];
-    if (baseName.find('/') != std::string::npos) return "the base name holds a \"/\"";
+// Why the copy of one entry could not be made; empty when it was made with its dates.
+std::string exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
+                        mode_t umaskBits) {
+    const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
+    if (options.baseName.find('/') != std::string::npos) return "the base name holds a \"/\"";
 
-    struct stat src {};
-    if (::stat(e.ProjectPath.c_str(), &src) != 0) {
+    const int in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
         return errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
                                                    : std::string("the photo cannot be read: ") + std::strerror(errno);
     }
-    if (!S_ISREG(src.st_mode)) return "the photo is not a file";
+    Closer closeIn{in};
+    struct stat src {};
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the photo is not a file";
 
-    const std::string dest = exportCopyPath(s.ExportFolder, baseName, i);
+    const std::string dest = exportCopyPath(options.folder, options.baseName, i);
     struct stat there {};
-    const bool present = ::lstat(dest.c_str(), &there) == 0;
-    if (present) {
-        if (S_ISLNK(there.st_mode)) return "a symbolic link stands at " + dest;
+    if (::lstat(dest.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
         if (sources.count({there.st_dev, there.st_ino}))
             return dest + " is the photo of a project entry and is left as it is";
     }
 
-    bool copied = false;
-    bool readOnly = false;
-    for (int attempt = 0; attempt < WriteAttempts && !copied; ++attempt) {
-        struct stat cur {};
-        const bool exists = attempt == 0 ? present : ::stat(dest.c_str(), &cur) == 0;
-        readOnly = exists && isReadOnly(attempt == 0 ? there : cur);
-        if (!readOnly) copied = copyFile(e.ProjectPath, dest);
+    // The dates go in on the way: both become the entry's corrected timestamp, read from the very
+    // file that is copied. A photo without a real original date has nothing to correct.
+    const PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
+    std::vector<BytePatch> patches;
+    if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
+        const std::string t = correctedTimestamp(project, i);
+        std::string why;
+        patches = datePatches(meta, {t, t}, why);
+        if (!why.empty()) return "the dates of " + e.ProjectPath + " cannot be set: " + why;
     }
-    if (readOnly) return "a read-only file stands at " + dest;
-    if (!copied) return "the copy " + dest + " cannot be written";
 
-    s.CurrentPhotoPath = dest;
-    readExif(s, dest);
-    s.SelectedSet = entrySetNumber(e);
-    const std::string stored = std::string(1, '\0') + correctedTimestamp(s, i);
-    s.ExifFields.DateTimeOriginal = stored;
-    s.ExifFields.DateTimeDigitized = stored;
-
-    bool written = false;
-    for (int attempt = 0; attempt < WriteAttempts && !written; ++attempt) {
-        std::string target;
-        written = writeTimestamps(s, target);
+    std::string name = dest + ".tmp-XXXXXX";
+    const int out = ::mkstemp(name.data());
+    if (out < 0) return "the copy " + dest + " cannot be written: " + std::strerror(errno);
+    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
+              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    const int err = errno;
+    if (::close(out) != 0) ok = false;
+    if (ok) ok = ::rename(name.c_str(), dest.c_str()) == 0;
+    if (!ok) {
+        ::unlink(name.c_str());
+        return "the copy " + dest + " cannot be written: " + std::strerror(err ? err : errno);
     }
-    if (!written) return "the timestamps of the copy " + dest + " cannot be written";
     return {};
 }
 
 }  // namespace
 
-bool prepareExportFolder(Declararties& s, const std::string& folderText) {
-    s.ExportFolder = folderText;
-    if (!s.ExportFolder.empty() && (s.ExportFolder.back() == '/' || s.ExportFolder.back() == '\\'))
-        s.ExportFolder.pop_back();
-    if (s.ExportFolder.empty()) return false;
-    if (!fileExists(s.ExportFolder)) ::mkdir(s.ExportFolder.c_str(), 0777);
-    return isDirectory(s.ExportFolder);
+std::string prepareExportFolder(const std::string& folderText) {
+    std::string folder = folderText;
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    if (folder.empty()) return {};
+    if (!fileExists(folder)) ::mkdir(folder.c_str(), 0777);
+    return isDirectory(folder) ? folder : std::string();
 }
 
 int progressBarWidth(int index, int fullWidth, long total) {
@@ -97,29 +98,32 @@ std::string exportCopyPath(const std::string& folder, const std::string& baseNam
     return folder + "/" + baseName + padNumber(index + 1, 4) + ".JPG";
 }
 
-std::vector<ExportSkip> exportProject(Declararties& s, const ExportProgress& progress) {
-    s.ExportTotal = s.EntryCount();
-    s.ExportActive = true;
+ExportReport exportProject(const Project& project, const ExportOptions& options, const ExportProgress& progress) {
+    ExportReport report;
+    const int total = project.EntryCount();
 
     // Every project photo, by device and inode, so that no copy lands on one, whatever its name.
     std::set<FileId> sources;
-    for (const auto& e : s.ProjectTable) {
+    for (const auto& e : project.ProjectTable) {
         struct stat st {};
         if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
     }
+    const mode_t umaskBits = ::umask(0);
+    ::umask(umaskBits);
 
-    std::vector<ExportSkip> skipped;
-    for (int i = 0; i < s.ExportTotal && i < s.EntryCount(); ++i) {
-        s.ExportIndex = i;
-        const std::string base = progress.baseName ? progress.baseName() : std::string();
-        std::string reason = exportEntry(s, i, base, sources);
-        if (!reason.empty())
-            skipped.push_back({i, s.ProjectTable[static_cast<std::size_t>(i)].ProjectPath, std::move(reason)});
-        if (progress.afterCopy) progress.afterCopy(s);
+    for (int i = 0; i < total; ++i) {
+        if (progress.cancel && progress.cancel->load()) {
+            report.cancelled = true;
+            break;
+        }
+        std::string reason = exportEntry(project, i, options, sources, umaskBits);
+        if (reason.empty())
+            ++report.copied;
+        else
+            report.skipped.push_back({i, project.ProjectTable[static_cast<std::size_t>(i)].ProjectPath, std::move(reason)});
+        if (progress.afterCopy) progress.afterCopy(i + 1, total);
     }
-
-    s.ExportActive = false;
-    return skipped;
+    return report;
 }
 
 }  // namespace kavelora

@@ -1,19 +1,25 @@
 // The export of the ordered project as numbered copies with corrected timestamps.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
+#include "project/project.h"
 
 namespace kavelora {
 
 // Takes the folder text of the export folder browser: one trailing "/" or "\" dropped, the folder
-// created (one level) when nothing of that name exists. Sets ExportFolder. Returns false when there is
-// no folder of that name afterwards (an empty text, a missing parent, a file of that name): the caller
+// created (one level) when nothing of that name exists. Returns the folder, or empty when there is no
+// folder of that name afterwards (an empty text, a missing parent, a file of that name): the caller
 // then exports nothing.
-bool prepareExportFolder(Declararties& s, const std::string& folderText);
+std::string prepareExportFolder(const std::string& folderText);
+
+struct ExportOptions {
+    std::string folder;    // as prepareExportFolder returns it
+    std::string baseName;
+};
 
 struct ExportSkip {
     int index;              // list position
@@ -21,11 +27,17 @@ struct ExportSkip {
     std::string reason;
 };
 
+struct ExportReport {
+    int copied = 0;
+    std::vector<ExportSkip> skipped;
+    bool cancelled = false;   // stopped by the cancel flag after the copy in hand
+};
+
 struct ExportProgress {
-    // Called after every entry with ExportIndex/ExportTotal set; may repaint and process events.
-    std::function<void(const Declararties&)> afterCopy;
-    // The base name, read anew for every entry; an empty base name when not given.
-    std::function<std::string()> baseName;
+    // Called after every entry with the number of entries done and the total.
+    std::function<void(int done, int total)> afterCopy;
+    // Set from anywhere to stop the export after the copy in hand.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The width of the filled bar after a copy: Round(index * (fullWidth - 1) / total) + 1, ties to even.
@@ -34,12 +46,13 @@ int progressBarWidth(int index, int fullWidth, long total);
 // The copy name of the entry at list position index: folder + "/" + base + 4-digit number + ".JPG".
 std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index);
 
-// Exports every entry, in list order, into s.ExportFolder: a copy of its photo (one copy call of the
-// system) with both timestamps set to the entry's corrected timestamp, no backup copies. An entry is
-// skipped, and named in the result with the reason, when its photo is missing, when its copy would land
-// on the photo of any project entry, when the base name holds a "/", or when the copy or its timestamps
-// cannot be written within three attempts (a read-only file of that name stands in the way, say).
-// ExportActive is true while it runs and false afterwards. Returns the skipped entries.
-std::vector<ExportSkip> exportProject(Declararties& s, const ExportProgress& progress);
+// Exports every entry, in list order, into options.folder: a copy of its photo with both dates set to
+// the entry's corrected timestamp (a photo without a real original date is copied as it is), no backup
+// copies. Each copy is written under a temporary name in the folder and renamed into place, so a file
+// or hard link standing at the copy's name is replaced, never written through; it gets the source's
+// permission bits plus owner write, less the umask. An entry is skipped, with its reason in the report,
+// when its photo is missing or unreadable, when its copy would land on the photo of any project entry,
+// when the base name holds a "/", or when the copy cannot be written.
+ExportReport exportProject(const Project& project, const ExportOptions& options, const ExportProgress& progress = {});
 
 }  // namespace kavelora

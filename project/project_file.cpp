@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <unistd.h>
+
 #include "core/fileio.h"
 #include "project/project_list.h"
 
@@ -70,7 +72,7 @@ bool takeText(Source& src, std::string& text) {
 // length out of range or at the end of the bytes, keeping what was whole; an entry is added only when
 // all five of its fields were read. It never reads beyond the entries the count field announces.
 template <class Source>
-ProjectLoadStatus readProject(Declararties& s, Source& src) {
+ProjectLoadStatus readProject(Project& s, Source& src) {
     std::string magic;
     if (!src.take(Magic.size(), magic) || magic != Magic) return ProjectLoadStatus::NotProject;
 
@@ -113,7 +115,7 @@ int decodeLength(std::string_view twoBytes) {
     return static_cast<unsigned char>(twoBytes[0]) * 256 + static_cast<unsigned char>(twoBytes[1]);
 }
 
-bool serializeProject(const Declararties& s, std::string& out) {
+bool serializeProject(const Project& s, std::string& out) {
     out.clear();
     std::size_t size = 5 + 15 * 22 + 2;
     for (const auto& e : s.ProjectTable)
@@ -134,22 +136,24 @@ bool serializeProject(const Declararties& s, std::string& out) {
     return true;
 }
 
-ProjectLoadStatus loadProjectBytes(Declararties& s, std::string_view bytes) {
+ProjectLoadStatus loadProjectBytes(Project& s, std::string_view bytes) {
     clearProject(s);
     MemorySource src(bytes);
     return readProject(s, src);
 }
 
-bool saveProject(const Declararties& s, const std::string& path) {
+bool saveProject(const Project& s, const std::string& path) {
     std::string bytes;
     if (!serializeProject(s, bytes)) return false;
     return writeFileReplacing(path, bytes);
 }
 
-ProjectLoadStatus loadProjectFile(Declararties& s, const std::string& path) {
+ProjectLoadStatus loadProjectFile(Project& s, const std::string& path) {
     clearProject(s);
-    if (!isDirectory(path)) {
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+    const int fd = openRegularForReading(path);
+    if (fd >= 0) {
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(::fdopen(fd, "rb"), &std::fclose);
+        if (!f) ::close(fd);
         if (f) {
             FileSource src(f.get());
             return readProject(s, src);
@@ -158,11 +162,11 @@ ProjectLoadStatus loadProjectFile(Declararties& s, const std::string& path) {
     return ProjectLoadStatus::Unreadable;
 }
 
-bool loadProject(Declararties& s, const std::string& path) {
+bool loadProject(Project& s, const std::string& path) {
     return loadProjectFile(s, path) != ProjectLoadStatus::Unreadable;
 }
 
-void clearProject(Declararties& s) {
+void clearProject(Project& s) {
     for (int n = 1; n <= 15; ++n) s.SetShift[n] = BlankMask;
     selectAllEntries(s);
     deleteSelectedEntries(s);

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/declararties.h"
+#include "project/project.h"
 
 namespace kavelora {
 
@@ -28,17 +28,17 @@ enum class ProjectLoadStatus {
 };
 
 // The bytes saveProject writes. Returns false when a text is longer than 32767 bytes.
-bool serializeProject(const Declararties& s, std::string& out);
+bool serializeProject(const Project& s, std::string& out);
 // Clears the project, then loads what is whole of bytes.
-ProjectLoadStatus loadProjectBytes(Declararties& s, std::string_view bytes);
+ProjectLoadStatus loadProjectBytes(Project& s, std::string_view bytes);
 
 // Returns true when the file was written whole; the previous file stays whole otherwise.
-bool saveProject(const Declararties& s, const std::string& path);
+bool saveProject(const Project& s, const std::string& path);
 // Clears the project and loads the file; reads no further than the project it describes.
-ProjectLoadStatus loadProjectFile(Declararties& s, const std::string& path);
+ProjectLoadStatus loadProjectFile(Project& s, const std::string& path);
 // The same; false only when the file could not be read (the project is then cleared).
-bool loadProject(Declararties& s, const std::string& path);
+bool loadProject(Project& s, const std::string& path);
 // Blank set masks and no entries.
-void clearProject(Declararties& s);
+void clearProject(Project& s);
 
 }  // namespace kavelora

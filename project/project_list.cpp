@@ -65,7 +65,7 @@ std::string renumberLine(std::string_view line, int number) {
     return out;
 }
 
-void swapEntries(Declararties& s, int a) {
+void swapEntries(Project& s, int a) {
     auto& t = s.ProjectTable;
     if (a < 0 || a + 1 >= static_cast<int>(t.size())) return;
     // Selection marks belong to the positions of the list, not to the entries.
@@ -75,7 +75,7 @@ void swapEntries(Declararties& s, int a) {
     t[a + 1].ProjectLine = renumberLine(t[a + 1].ProjectLine, a + 2);
 }
 
-int addSelectedFiles(Declararties& s, const std::string& folder, const std::vector<std::string>& fileNames,
+int addSelectedFiles(Project& s, const std::string& folder, const std::vector<std::string>& fileNames,
                      std::string_view setText) {
     const std::string setName = setText.empty() ? std::string("SET 01") : std::string(setText);
     int added = 0;
@@ -83,21 +83,24 @@ int addSelectedFiles(Declararties& s, const std::string& folder, const std::vect
         // Four-digit sequence numbers: the project ends at 9999 entries; further files are not added.
         if (s.EntryCount() >= MaxEntries) break;
         const std::string path = folder.empty() ? name : joinPath(folder, name);
-        s.CurrentPhotoPath = path;
-        readExif(s, path);
-        if (!s.ExifFound[ExifOriginal]) s.ExifFields.DateTimeOriginal = ZeroStoredTimestamp;
-        ProjectEntry e;
-        e.ProjectLine = formatListLine(s.EntryCount() + 1, setName, s.ExifFields.DateTimeOriginal, name);
-        e.ProjectPath = path;
-        e.ProjectDate = s.ExifFields.DateTimeOriginal;
-        e.ProjectShift = BlankMask;
-        s.ProjectTable.push_back(std::move(e));
+        s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, path, name, readExif(path)));
         ++added;
     }
     return added;
 }
 
-void deleteSelectedEntries(Declararties& s) {
+ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,
+                       const PhotoMetadata& meta) {
+    const std::string& date = meta.has(ExifOriginal) ? meta.fields.DateTimeOriginal : ZeroStoredTimestamp;
+    ProjectEntry e;
+    e.ProjectLine = formatListLine(number, setName, date, name);
+    e.ProjectPath = path;
+    e.ProjectDate = date;
+    e.ProjectShift = BlankMask;
+    return e;
+}
+
+void deleteSelectedEntries(Project& s) {
     auto& t = s.ProjectTable;
     const auto first = std::find_if(t.begin(), t.end(), [](const ProjectEntry& e) { return e.Selected; });
     if (first == t.end()) return;
@@ -107,7 +110,7 @@ void deleteSelectedEntries(Declararties& s) {
     for (std::size_t j = from; j < t.size(); ++j) t[j].ProjectLine = renumberLine(t[j].ProjectLine, int(j) + 1);
 }
 
-void moveSelectedUp(Declararties& s) {
+void moveSelectedUp(Project& s) {
     auto& t = s.ProjectTable;
     for (int i = 1; i < static_cast<int>(t.size()); ++i) {
         if (!t[i].Selected) continue;
@@ -117,7 +120,7 @@ void moveSelectedUp(Declararties& s) {
     }
 }
 
-void moveSelectedDown(Declararties& s) {
+void moveSelectedDown(Project& s) {
     auto& t = s.ProjectTable;
     for (int i = static_cast<int>(t.size()) - 2; i >= 0; --i) {
         if (!t[i].Selected) continue;
@@ -131,7 +134,7 @@ void moveSelectedDown(Declararties& s) {
 // order on the key; it is computed here in O(n log n). An exchange sort swaps exactly the pairs that
 // stand inverted, so a line is rewritten (and renumbered) exactly when some line before it has a
 // greater key or some line after it a smaller one; a line in no inverted pair keeps its text.
-void sortOnDate(Declararties& s, const std::function<void()>& afterPass) {
+void sortOnDate(Project& s, const std::function<void()>& afterPass) {
     auto& t = s.ProjectTable;
     const std::size_t n = t.size();
     if (n >= 2) {
@@ -171,28 +174,12 @@ void sortOnDate(Declararties& s, const std::function<void()>& afterPass) {
     if (afterPass) afterPass();
 }
 
-void selectAllEntries(Declararties& s) {
-    s.ListClickEnabled = false;
+void selectAllEntries(Project& s) {
     for (auto& e : s.ProjectTable) e.Selected = true;
-    s.ListClickEnabled = true;
 }
 
-void deselectAllEntries(Declararties& s) {
-    s.ListClickEnabled = false;
+void deselectAllEntries(Project& s) {
     for (auto& e : s.ProjectTable) e.Selected = false;
-    s.ListClickEnabled = true;
-}
-
-bool showEntry(Declararties& s, int idx) {
-    if (!s.ListClickEnabled || idx < 0 || idx >= s.EntryCount()) return false;
-    const ProjectEntry& e = s.ProjectTable[idx];
-    s.CurrentPhotoPath = e.ProjectPath;
-    readExif(s, e.ProjectPath);
-    s.ExifFound[ExifOriginal] = true;
-    s.ExifFields.DateTimeOriginal = e.ProjectDate;
-    s.ChangeMask = e.ProjectShift;
-    s.ChangeTarget = ChangeEntry;
-    return true;
 }
 
 }  // namespace kavelora

@@ -25,28 +25,25 @@ int entrySetNumber(const ProjectEntry& e) {
     return n >= 1 && n <= 15 ? static_cast<int>(n) : 0;
 }
 
-std::string correctedTimestamp(const Declararties& s, int index) {
+std::string correctedTimestamp(const Project& s, int index) {
     const ProjectEntry& e = s.ProjectTable.at(static_cast<std::size_t>(index));
     std::string_view t0 = e.ProjectDate;
     if (t0.size() > 19) t0 = t0.substr(t0.size() - 19);
-    const std::string t1 = applyShift(t0, e.ProjectShift, ChangeNone);
-    return applyShift(t1, s.SetShift[static_cast<std::size_t>(entrySetNumber(e))], ChangeNone);
+    const std::string t1 = applyShift(t0, e.ProjectShift);
+    return applyShift(t1, s.SetShift[static_cast<std::size_t>(entrySetNumber(e))]);
 }
 
-void selectSet(Declararties& s, int setNumber) {
+void selectSet(Project& s, int setNumber) {
     if (setNumber < 1 || setNumber > 15) return;
     const std::string text = setText(setNumber);
-    s.ListClickEnabled = false;
     for (auto& e : s.ProjectTable)
         if (inSet(e, text)) e.Selected = true;
-    s.ListClickEnabled = true;
 }
 
-void applySetMask(Declararties& s, int setNumber, const std::string& mask) {
+void applySetMask(Project& s, int setNumber, const std::string& mask) {
     if (setNumber < 1 || setNumber > 15) return;
     const std::string text = setText(setNumber);
     s.SetShift[static_cast<std::size_t>(setNumber)] = mask;
-    s.ChangeTarget = ChangeNone;
     for (int i = 0; i < s.EntryCount(); ++i) {
         ProjectEntry& e = s.ProjectTable[static_cast<std::size_t>(i)];
         if (!inSet(e, text)) continue;

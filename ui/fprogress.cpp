@@ -65,14 +65,20 @@ void fProgress::runExport() {
     pending_ = false;
     running_ = true;
     kavelora::ExportProgress progress;
-    progress.baseName = baseName_ ? baseName_ : std::function<std::string()>([] { return std::string(); });
-    progress.afterCopy = [this](const kavelora::Declararties& s) {
-        shape2_->resize(kavelora::progressBarWidth(s.ExportIndex, shape1_->width(), s.ExportTotal),
+    progress.afterCopy = [this](int done, int total) {
+        state_.ExportIndex = done - 1;
+        state_.ExportTotal = total;
+        shape2_->resize(kavelora::progressBarWidth(state_.ExportIndex, shape1_->width(), state_.ExportTotal),
                         shape1_->height());
         repaint();
         QCoreApplication::processEvents();
     };
-    skipped_ = kavelora::exportProject(state_, progress);
+    kavelora::ExportOptions options;
+    options.folder = state_.ExportFolder;
+    options.baseName = baseName_ ? baseName_() : std::string();
+    state_.ExportActive = true;
+    report_ = kavelora::exportProject(state_.project, options, progress);
+    state_.ExportActive = false;
     running_ = false;
     accept();
 }

@@ -20,8 +20,8 @@ public:
     // baseName gives the export's base name; it is asked anew for every copy.
     fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::function<std::string()> baseName);
 
-    // The entries the last export skipped (none when every copy was written). The window reports nothing.
-    const std::vector<kavelora::ExportSkip>& skipped() const { return skipped_; }
+    // What the last export did: copies made, entries skipped with their reasons. The window reports nothing.
+    const kavelora::ExportReport& report() const { return report_; }
     bool running() const { return running_; }
 
     void reject() override;
@@ -36,7 +36,7 @@ private:
     kavelora::Declararties& state_;
     QWidget* mainWindow_;
     std::function<std::string()> baseName_;
-    std::vector<kavelora::ExportSkip> skipped_;
+    kavelora::ExportReport report_;
     bool running_ = false;
     bool pending_ = false;
     QLabel* lProgress_ = nullptr;

@@ -26,6 +26,7 @@
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include "core/session.h"
 #include "core/settings.h"
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
@@ -43,6 +44,7 @@
 #include "ui/icons.h"
 #include "ui/overscherm.h"
 #include "ui/projectlistmodel.h"
+#include "ui/reportdialog.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
 #include "ui/toonfotogroot.h"
@@ -59,18 +61,14 @@ const char* const MakersLine = "Kavelora 1.0 \u2014 sorts photos and corrects th
 QString fromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 std::string toBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
-// The last 19 characters of a stored timestamp: the timestamp without its leading byte.
-std::string last19(const std::string& stored) {
-    return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored;
-}
-
-// The remark line: UserComment holds the byte before the value, then the 8-byte character code, then
-// the text. "UNICODE" text is UCS-2 in the file's byte order, which shows in where the zero bytes of
-// Latin letters fall; every other code is shown as Latin-1. NULs and trailing blanks are dropped.
-QString remarkText(const std::string& userComment) {
-    if (userComment.size() <= 9) return {};
-    const std::string code = userComment.substr(1, 8);
-    const std::string body = userComment.substr(9);
+// The remark line: the comment's whole value is the 8-byte character code, then the text (which need
+// not end in a NUL). "UNICODE" text is UCS-2 in the file's byte order, which shows in where the zero
+// bytes of Latin letters fall; every other code is shown as Latin-1. NULs and trailing blanks are
+// dropped.
+QString remarkText(const std::string& value) {
+    if (value.size() <= 8) return {};
+    const std::string code = value.substr(0, 8);
+    const std::string body = value.substr(8);
     QString text;
     if (code.rfind("UNICODE", 0) == 0) {
         int zeroHigh = 0, zeroLow = 0;
@@ -359,7 +357,7 @@ void hoofdscherm::connectControls() {
     connect(editdatdig_, &QToolButton::clicked, this, &hoofdscherm::editDigitizedDate);
     connect(editomschr_, &QToolButton::clicked, this, &hoofdscherm::openRemarkDialog);
     connect(savefotobutton_, &QPushButton::clicked, this, &hoofdscherm::savePhoto);
-    connect(Command1_, &QPushButton::clicked, this, [this] { writeLanguageFile(state_); });
+    connect(Command1_, &QPushButton::clicked, this, [this] { writeLanguageFile(state_.LanguageTable, state_.LanguageTextCount, languageFolder(state_.ProgramFolder)); });
 
     // File panel.
     connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
@@ -452,7 +450,7 @@ void hoofdscherm::changeEvent(QEvent* event) {
 // ---- Language -------------------------------------------------------------------------------------
 
 void hoofdscherm::applyLanguage() {
-    loadLanguageTable(state_);
+    loadLanguageTable(state_.LanguageTable, languageFolder(state_.ProgramFolder), state_.LanguageName);
     auto text = [this](int i) { return QString::fromStdString(state_.LanguageTable[i]); };
     auto caption = [&](const char* name, int i) {
         if (auto* label = qobject_cast<QLabel*>(control(name))) label->setText(text(i));
@@ -537,9 +535,8 @@ void hoofdscherm::setFileFolder(const QString& folder) {
 void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
-    state_.CurrentPhotoPath = path;
-    readExif(state_, path);
-    if (state_.ExifFound[ExifJpeg]) showPhotoInfo(path);
+    showPhoto(state_, path);
+    if (state_.Shown.has(ExifJpeg)) showPhotoInfo(path);
     state_.ChangeTarget = ChangeFile;
 }
 
@@ -560,25 +557,28 @@ void hoofdscherm::setValueLine(QLabel* label, bool found, const QString& value) 
 }
 
 void hoofdscherm::showPhotoInfo(const std::string& path) {
-    const auto& f = state_.ExifFields;
-    const auto& found = state_.ExifFound;
+    const auto& f = state_.Shown.fields;
+    const auto& found = state_.Shown.found;
+    // A photo newly shown has no unsaved change: "Save photo" waits for an edit of this photo.
+    savefotobutton_->setEnabled(false);
     loadPreview(path);
     bestnaaml_->setText(fromBytes(path));
     setValueLine(fabricantl_, found[ExifMake], QString::fromLatin1(f.Make.data(), static_cast<int>(f.Make.size())));
     setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
                  QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
-    setValueLine(omschrijvingl_, found[ExifComment], remarkText(f.UserComment));
+    setValueLine(omschrijvingl_, found[ExifComment], remarkText(f.UserCommentValue));
     editomschr_->setEnabled(found[ExifComment]);
-    setValueLine(datorgl_, found[ExifOriginal], QString::fromLatin1(last19(f.DateTimeOriginal)));
-    editdatorg_->setEnabled(found[ExifOriginal]);
-    setValueLine(datdigl_, found[ExifDigitized], QString::fromLatin1(last19(f.DateTimeDigitized)));
-    editdatdig_->setEnabled(found[ExifDigitized]);
+    const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
+    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));
+    editdatorg_->setEnabled(original);
+    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
+    editdatdig_->setEnabled(digitized);
 }
 
 void hoofdscherm::editDigitizedDate() {
     state_.ChangeTarget = ChangeFile;
-    state_.ChangeBase = last19(state_.ExifFields.DateTimeDigitized);
+    state_.ChangeBase = last19(state_.ShownDigitized);
     state_.ChangeMask = BlankMask;
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[91]);
     bool combine = true;
@@ -586,29 +586,29 @@ void hoofdscherm::editDigitizedDate() {
     if (state_.ChangeResult == state_.ChangeBase) return;
     const std::string stored = std::string(1, '\0') + state_.ChangeResult;
     const QString shown = QString::fromLatin1(state_.ChangeResult);
-    state_.ExifFields.DateTimeDigitized = stored;
+    state_.ShownDigitized = stored;
     datdigl_->setText(": " + shown);
-    if (combine) {
-        state_.ExifFields.DateTimeOriginal = stored;
+    if (combine && !state_.ShownOriginal.empty()) {
+        state_.ShownOriginal = stored;
         datorgl_->setText(": " + shown);
     }
-    savefotobutton_->setEnabled(true);
+    updateSaveButton();
 }
 
 void hoofdscherm::editOriginalDate() {
     int entry = -1;
     if (state_.ChangeTarget == ChangeFile) {
-        state_.ChangeBase = last19(state_.ExifFields.DateTimeOriginal);
+        state_.ChangeBase = last19(state_.ShownOriginal);
         state_.ChangeMask = BlankMask;
     } else if (state_.ChangeTarget == ChangeEntry) {
         // The entry on the list's current line: its timestamp with its set's correction is the base, and
         // its own mask is what the dialog edits.
         entry = sortlijst_->currentIndex().row();
-        if (entry < 0 || entry >= state_.EntryCount()) return;
-        const int set = entrySetNumber(state_.ProjectTable[entry]);
-        state_.ChangeBase = applyShift(last19(state_.ExifFields.DateTimeOriginal), state_.SetShift[set],
+        if (entry < 0 || entry >= state_.project.EntryCount()) return;
+        const int set = entrySetNumber(state_.project.ProjectTable[entry]);
+        state_.ChangeBase = applyShift(last19(state_.ShownOriginal), state_.project.SetShift[set],
                                        state_.ChangeTarget);
-        state_.ChangeMask = state_.ProjectTable[entry].ProjectShift;
+        state_.ChangeMask = state_.project.ProjectTable[entry].ProjectShift;
     }
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
     bool combine = true;
@@ -616,27 +616,46 @@ void hoofdscherm::editOriginalDate() {
     if (state_.ChangeResult == state_.ChangeBase) return;
     const std::string stored = std::string(1, '\0') + state_.ChangeResult;
     const QString shown = QString::fromLatin1(state_.ChangeResult);
-    state_.ExifFields.DateTimeOriginal = stored;
+    state_.ShownOriginal = stored;
     datorgl_->setText(": " + shown);
-    if (combine) {
-        state_.ExifFields.DateTimeDigitized = stored;
+    if (combine && !state_.ShownDigitized.empty()) {
+        state_.ShownDigitized = stored;
         datdigl_->setText(": " + shown);
     }
-    if (state_.ChangeTarget == ChangeEntry && entry >= 0 && entry < state_.EntryCount()) {
+    if (state_.ChangeTarget == ChangeEntry && entry >= 0 && entry < state_.project.EntryCount()) {
         // A project entry: its mask and its line change, the photo file does not.
-        ProjectEntry& e = state_.ProjectTable[entry];
+        ProjectEntry& e = state_.project.ProjectTable[entry];
         e.ProjectShift = state_.ChangeMask;
         rewriteLineTimestamp(e.ProjectLine, state_.ChangeResult);
         projectModel_->lineChanged(entry);
     } else {
-        savefotobutton_->setEnabled(true);
+        updateSaveButton();
     }
 }
 
+void hoofdscherm::updateSaveButton() {
+    const TimestampChange change = pendingChange(state_);
+    savefotobutton_->setEnabled(state_.ChangeTarget == ChangeFile &&
+                                (!change.original.empty() || !change.digitized.empty()));
+}
+
 void hoofdscherm::savePhoto() {
-    std::string target;
+    if (state_.ChangeTarget != ChangeFile) return;
+    const std::string path = state_.Shown.path;
+    const WriteResult r = saveShownPhoto(state_);
+    if (r.ok) {
+        // The photo as it is now on disk.
+        showPhotoInfo(path);
+        return;
+    }
     // The button stays enabled when the write failed, so the user can try again.
-    if (writeTimestamps(state_, target)) savefotobutton_->setEnabled(false);
+    showReport(QString::fromStdString(state_.LanguageTable[37]), QString::fromStdString(state_.LanguageTable[18]),
+               {fromBytes(path) + ": " + QString::fromStdString(r.error)});
+}
+
+void hoofdscherm::showReport(const QString& title, const QString& heading, const QStringList& lines) {
+    ReportDialog dialog(title, heading, lines, QString::fromStdString(state_.LanguageTable[6]), this);
+    dialog.exec();
 }
 
 // ---- Project list ----------------------------------------------------------------------------------
@@ -649,38 +668,38 @@ void hoofdscherm::addFiles() {
     names.reserve(rows.size());
     for (const QModelIndex& index : rows) names.push_back(index.data(Qt::UserRole).toByteArray().toStdString());
     if (names.empty()) return;
-    addSelectedFiles(state_, fileFolder_, names, setselectie_->currentText().toStdString());
+    addSelectedFiles(state_.project, fileFolder_, names, setselectie_->currentText().toStdString());
     projectModel_->reload();
 }
 
 void hoofdscherm::deleteEntries() {
-    deleteSelectedEntries(state_);
+    deleteSelectedEntries(state_.project);
     projectModel_->reload();
 }
 
 void hoofdscherm::moveUp() {
-    moveSelectedUp(state_);
+    moveSelectedUp(state_.project);
     projectModel_->reload();
 }
 
 void hoofdscherm::moveDown() {
-    moveSelectedDown(state_);
+    moveSelectedDown(state_.project);
     projectModel_->reload();
 }
 
 void hoofdscherm::sortDates() {
     // Each pass lets the window repaint; input waits, so no click can change the list mid-sort.
-    sortOnDate(state_, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    sortOnDate(state_.project, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     projectModel_->reload();
 }
 
 void hoofdscherm::selectAllLines() {
-    selectAllEntries(state_);
+    selectAllEntries(state_.project);
     projectModel_->marksChanged();
 }
 
 void hoofdscherm::deselectAllLines() {
-    deselectAllEntries(state_);
+    deselectAllEntries(state_.project);
     projectModel_->marksChanged();
 }
 
@@ -689,13 +708,13 @@ void hoofdscherm::selectAllFilesInList() {
 }
 
 void hoofdscherm::entryClicked(int row) {
-    if (showEntry(state_, row)) showPhotoInfo(state_.CurrentPhotoPath);
+    if (showEntry(state_, row)) showPhotoInfo(state_.Shown.path);
 }
 
 void hoofdscherm::selectSetLines() {
     state_.SelectedSet = 0;
     if (chooseSet() == 0) return;
-    selectSet(state_, state_.SelectedSet);
+    selectSet(state_.project, state_.SelectedSet);
     projectModel_->marksChanged();
 }
 
@@ -704,14 +723,14 @@ void hoofdscherm::shiftSetMask() {
     const int set = chooseSet();
     if (set < 1 || set > 15) return;
     state_.ChangeTarget = ChangeSet;
-    state_.ChangeMask = state_.SetShift[set];
+    state_.ChangeMask = state_.project.SetShift[set];
     state_.ChangeBase = applyShift("0000:00:00 00:00:00", state_.ChangeMask, state_.ChangeTarget);
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
     bool combine = true;
     openChangeDialog(title, combine);
     // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended.
     state_.ChangeTarget = ChangeNone;
-    applySetMask(state_, set, state_.ChangeMask);
+    applySetMask(state_.project, set, state_.ChangeMask);
     projectModel_->reload();
 }
 
@@ -736,18 +755,18 @@ QString hoofdscherm::chooseProjectFile(bool save) {
 void hoofdscherm::openProject() {
     const QString name = chooseProjectFile(false);
     if (name.isEmpty()) return;
-    loadProject(state_, toBytes(name));
+    loadProject(state_.project, toBytes(name));
     projectModel_->reload();
 }
 
 void hoofdscherm::saveProjectAs() {
     const QString name = chooseProjectFile(true);
     if (name.isEmpty()) return;
-    saveProject(state_, toBytes(name));
+    saveProject(state_.project, toBytes(name));
 }
 
 void hoofdscherm::resetProject() {
-    clearProject(state_);
+    clearProject(state_.project);
     projectModel_->reload();
 }
 
@@ -757,7 +776,8 @@ void hoofdscherm::startExport() {
     // An empty folder text names no folder: nothing is written (it would otherwise mean the root).
     const std::string folder = toBytes(FolderBrowser2_->Text());
     if (folder.empty()) return;
-    if (!prepareExportFolder(state_, folder)) return;
+    state_.ExportFolder = prepareExportFolder(folder);
+    if (state_.ExportFolder.empty()) return;
     runExportDialog();
 }
 
@@ -788,6 +808,13 @@ void hoofdscherm::openLanguageDialog() {
 void hoofdscherm::runExportDialog() {
     if (!fProgress_) fProgress_ = new fProgress(state_, this, [this] { return toBytes(tNaamexport_->text()); });
     fProgress_->exec();
+    const ExportReport& report = fProgress_->report();
+    if (report.skipped.empty()) return;
+    QStringList lines;
+    for (const ExportSkip& skip : report.skipped)
+        lines << QString::number(skip.index + 1) + "  " + fromBytes(skip.path) + ": " + QString::fromStdString(skip.reason);
+    showReport(QString::fromStdString(state_.LanguageTable[16]),
+               QString::fromStdString(state_.LanguageTable[17]), lines);
 }
 
 void hoofdscherm::openRemarkDialog() {

@@ -63,6 +63,8 @@ public:
     void editOriginalDate();
     void editDigitizedDate();
     void savePhoto();
+    void updateSaveButton();
+    void showReport(const QString& title, const QString& heading, const QStringList& lines);
     void setFileFolder(const QString& folder);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }

@@ -8,12 +8,12 @@ ProjectListModel::ProjectListModel(kavelora::Declararties& state, QObject* paren
     : QAbstractListModel(parent), state_(state) {}
 
 int ProjectListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : state_.EntryCount();
+    return parent.isValid() ? 0 : state_.project.EntryCount();
 }
 
 QVariant ProjectListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= state_.EntryCount()) return {};
-    return QFile::decodeName(QByteArray::fromStdString(state_.ProjectTable[index.row()].ProjectLine));
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= state_.project.EntryCount()) return {};
+    return QFile::decodeName(QByteArray::fromStdString(state_.project.ProjectTable[index.row()].ProjectLine));
 }
 
 void ProjectListModel::bindView(QAbstractItemView* view) {
@@ -25,25 +25,25 @@ void ProjectListModel::bindView(QAbstractItemView* view) {
 
 void ProjectListModel::takeSelection(const QItemSelection& selected, const QItemSelection& deselected) {
     if (applyingMarks_) return;
-    const int n = state_.EntryCount();
+    const int n = state_.project.EntryCount();
     for (const QItemSelectionRange& range : deselected)
-        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.ProjectTable[r].Selected = false;
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.project.ProjectTable[r].Selected = false;
     for (const QItemSelectionRange& range : selected)
-        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.ProjectTable[r].Selected = true;
+        for (int r = range.top(); r <= range.bottom() && r < n; ++r) state_.project.ProjectTable[r].Selected = true;
 }
 
 void ProjectListModel::marksChanged() {
     if (!view_) return;
     // One range per run of selected rows, applied in one call: fast also for thousands of lines.
     QItemSelection selection;
-    const int n = state_.EntryCount();
+    const int n = state_.project.EntryCount();
     for (int r = 0; r < n;) {
-        if (!state_.ProjectTable[r].Selected) {
+        if (!state_.project.ProjectTable[r].Selected) {
             ++r;
             continue;
         }
         int end = r;
-        while (end + 1 < n && state_.ProjectTable[end + 1].Selected) ++end;
+        while (end + 1 < n && state_.project.ProjectTable[end + 1].Selected) ++end;
         selection.select(index(r), index(end));
         r = end + 1;
     }
@@ -58,11 +58,11 @@ void ProjectListModel::reload() {
     beginResetModel();
     endResetModel();
     applyingMarks_ = false;
-    if (view_ && current >= 0 && current < state_.EntryCount())
+    if (view_ && current >= 0 && current < state_.project.EntryCount())
         view_->selectionModel()->setCurrentIndex(index(current), QItemSelectionModel::NoUpdate);
     marksChanged();
 }
 
 void ProjectListModel::lineChanged(int row) {
-    if (row >= 0 && row < state_.EntryCount()) emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+    if (row >= 0 && row < state_.project.EntryCount()) emit dataChanged(index(row), index(row), {Qt::DisplayRole});
 }

@@ -103,7 +103,7 @@ void Toonfotogroot::runSlideShow() {
 
     // The main window takes no input while the show runs, so the project cannot change under it.
     showPaths_.clear();
-    for (const auto& entry : state_.ProjectTable) showPaths_ << QFile::decodeName(entry.ProjectPath.c_str());
+    for (const auto& entry : state_.project.ProjectTable) showPaths_ << QFile::decodeName(entry.ProjectPath.c_str());
 
     for (int i = 0; i < showPaths_.size(); ++i) {
         const bool ready = preloadIndex_ == i && !preloaded_.path.isNull();

@@ -93,13 +93,13 @@ TEST(Settings, StartUpWithoutFileGivesDefaultsInOrder) {
     startUp(s, [&] { order.push_back("layout:" + std::to_string(s.ListClickEnabled)); },
             [&] { order.push_back("language:" + std::to_string(s.LanguageTextCount)); });
     EXPECT_EQ(order, (std::vector<std::string>{"layout:1", "language:100"}));
-    EXPECT_EQ(s.EntryCount(), 0);
+    EXPECT_EQ(s.project.EntryCount(), 0);
     EXPECT_TRUE(s.BackupCopy);
     EXPECT_EQ(s.DiaIntervalCode, 0);
     EXPECT_EQ(s.SlideIntervalMs, 5000);
-    EXPECT_TRUE(s.SetShift[0].empty());
-    EXPECT_TRUE(s.SetShift[16].empty());
-    for (int n = 1; n <= 15; ++n) EXPECT_EQ(s.SetShift[n], BlankMask);
+    EXPECT_TRUE(s.project.SetShift[0].empty());
+    EXPECT_TRUE(s.project.SetShift[16].empty());
+    for (int n = 1; n <= 15; ++n) EXPECT_EQ(s.project.SetShift[n], BlankMask);
     unsetenv("XDG_CONFIG_HOME");
 }
 

@@ -19,13 +19,14 @@ using kavelora::test::TempDir;
 
 namespace {
 
-// A state as start-up leaves it, with the program's folder in a temporary folder.
-Declararties startedState(const std::string& folder) {
-    Declararties s;
-    s.ProgramFolder = folder;
-    s.LanguageTextCount = 100;
-    loadLanguageTable(s);
-    return s;
+// Start-up writes and lists the template with 100 texts.
+constexpr int StartedTextCount = 100;
+
+// The table as start-up leaves it without a language file: the built-in texts.
+TextTable startedTable() {
+    TextTable table{};
+    loadLanguageTable(table, "/nonexistent", "");
+    return table;
 }
 
 std::vector<std::string> crlfLines(const std::string& bytes) {
@@ -39,10 +40,10 @@ std::vector<std::string> crlfLines(const std::string& bytes) {
 
 TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
     TempDir dir;
-    Declararties s = startedState(dir.path());
-    ASSERT_TRUE(writeLanguageFile(s));
+    const TextTable table = startedTable();
+    ASSERT_TRUE(writeLanguageFile(table, StartedTextCount, dir.path()));
     const std::string bytes = test::readBytes(dir.file("KaveloraEN.lng"));
-    EXPECT_EQ(bytes, languageFileText(s));
+    EXPECT_EQ(bytes, languageFileText(table, StartedTextCount));
 
     const std::vector<std::string> lines = crlfLines(bytes);
     ASSERT_EQ(lines.size(), 101u);
@@ -50,7 +51,8 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
     EXPECT_EQ(lines[1], "<01>File");
     EXPECT_EQ(lines[9], "<09>Select Folder");
     EXPECT_EQ(lines[10], "<10>Set language");
-    EXPECT_EQ(lines[16], "<16>");
+    EXPECT_EQ(lines[16], "<16>Export finished");
+    EXPECT_EQ(lines[97], "<97>");
     EXPECT_EQ(lines[27], "<27><<< Add");
     EXPECT_EQ(lines[74],
               "<74>Use the buttons to sort, change exif information of (multiple) picture(s). You can always save "
@@ -60,16 +62,15 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
     EXPECT_EQ(lines[100], "<100>");
 
     // Indexes without a built-in text are written empty; the others carry their text.
-    for (int i : {0, 16, 20, 43, 49, 56, 69, 77, 79, 94, 97, 100}) EXPECT_FALSE(hasBuiltInText(i)) << i;
-    for (int i : {1, 15, 21, 42, 50, 55, 70, 76, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
+    for (int i : {0, 94, 97, 98, 99, 100}) EXPECT_FALSE(hasBuiltInText(i)) << i;
+    for (int i : {1, 15, 16, 20, 21, 42, 50, 55, 70, 76, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
 }
 
 TEST(LanguageTemplate, HeaderStaysEnglishWhateverTheTableHolds) {
-    TempDir dir;
-    Declararties s = startedState(dir.path());
-    s.LanguageTable[0] = "Nederlands";
-    s.LanguageTable[1] = "Bestand";
-    const std::vector<std::string> lines = crlfLines(languageFileText(s));
+    TextTable table = startedTable();
+    table[0] = "Nederlands";
+    table[1] = "Bestand";
+    const std::vector<std::string> lines = crlfLines(languageFileText(table, StartedTextCount));
     EXPECT_EQ(lines[0], "<EN>English");
     EXPECT_EQ(lines[1], "<01>Bestand");
 }
@@ -77,16 +78,14 @@ TEST(LanguageTemplate, HeaderStaysEnglishWhateverTheTableHolds) {
 // Reading the template back gives the table that wrote it (entry 100 aside, which no file can set).
 TEST(LanguageTemplate, ReadsBackAsTheSameTable) {
     TempDir dir;
-    Declararties s = startedState(dir.path());
-    for (int i = 0; i < LanguageTableSize; ++i) s.LanguageTable[i] = "text " + std::to_string(i);
-    ASSERT_TRUE(writeLanguageFile(s));
-    Declararties t;
-    t.ProgramFolder = dir.path();
-    t.LanguageName = "KaveloraEN.lng";
-    loadLanguageTable(t);
-    EXPECT_EQ(t.LanguageTable[0], "English");
-    for (int i = 1; i < 100; ++i) EXPECT_EQ(t.LanguageTable[i], s.LanguageTable[i]) << i;
-    EXPECT_EQ(t.LanguageTable[100], "");
+    TextTable s = startedTable();
+    for (int i = 0; i < LanguageTableSize; ++i) s[i] = "text " + std::to_string(i);
+    ASSERT_TRUE(writeLanguageFile(s, StartedTextCount, dir.path()));
+    TextTable t{};
+    loadLanguageTable(t, dir.path(), "KaveloraEN.lng");
+    EXPECT_EQ(t[0], "English");
+    for (int i = 1; i < 100; ++i) EXPECT_EQ(t[i], s[i]) << i;
+    EXPECT_EQ(t[100], "");
 }
 
 // A failed write (a real full-disk error, through a file-size limit) keeps the previous template whole.
@@ -100,8 +99,7 @@ TEST(LanguageTemplate, FailedWriteKeepsPreviousFile) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit lim{100, 100};
         setrlimit(RLIMIT_FSIZE, &lim);
-        Declararties s = startedState(dir.path());
-        _exit(writeLanguageFile(s) ? 1 : 0);
+        _exit(writeLanguageFile(startedTable(), StartedTextCount, dir.path()) ? 1 : 0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -126,11 +124,11 @@ class LanguageReader : public ::testing::TestWithParam<ReaderCase> {};
 
 TEST_P(LanguageReader, AppliesOnlyWellFormedLines) {
     const ReaderCase& c = GetParam();
-    Declararties s = startedState("/nonexistent");
-    std::array<std::string, LanguageTableSize> expected = s.LanguageTable;
+    TextTable s = startedTable();
+    TextTable expected = s;
     for (const auto& [index, text] : c.changed) expected[index] = text;
     applyLanguageBytes(s, c.bytes);
-    for (int i = 0; i < LanguageTableSize; ++i) EXPECT_EQ(s.LanguageTable[i], expected[i]) << "entry " << i;
+    for (int i = 0; i < LanguageTableSize; ++i) EXPECT_EQ(s[i], expected[i]) << "entry " << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"FractionRounds", "<.9>Een\r\n<3.>Drie\r\n", {{1, "Een"}, {3, "Drie"}}},
         ReaderCase{"ExactlyFourCharactersGiveEmptyText", "<03>\r\n", {{3, ""}}},
         ReaderCase{"ShortAndFreeLinesAreSkipped", "\r\n<0\r\nfree text\r\n<01\r\n01>x\r\n", {}},
-        ReaderCase{"EntryWithoutBuiltInTextIsStored", "<16>Zestien\r\n<99>Negenennegentig\r\n",
-                   {{16, "Zestien"}, {99, "Negenennegentig"}}}),
+        ReaderCase{"EntryWithoutBuiltInTextIsStored", "<97>Zevenennegentig\r\n<99>Negenennegentig\r\n",
+                   {{97, "Zevenennegentig"}, {99, "Negenennegentig"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct EncodingCase {
@@ -169,9 +167,9 @@ class LanguageEncoding : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(LanguageEncoding, DecodesIntoUtf8) {
     const EncodingCase& c = GetParam();
-    Declararties s = startedState("/nonexistent");
+    TextTable s = startedTable();
     applyLanguageBytes(s, c.bytes);
-    EXPECT_EQ(s.LanguageTable[c.index], c.text);
+    EXPECT_EQ(s[c.index], c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,26 +188,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LanguageLoad, FileReplacesBuiltInTextsAndKeepsEntriesWithoutOne) {
     TempDir dir;
-    test::writeBytes(dir.file("KaveloraAA.lng"), "<AA>Eerste\r\n<01>Bestand\r\n<16>Zestien\r\n");
+    test::writeBytes(dir.file("KaveloraAA.lng"), "<AA>Eerste\r\n<01>Bestand\r\n<97>Zevenennegentig\r\n");
     test::writeBytes(dir.file("KaveloraBB.lng"), "<BB>Tweede\r\n<02>Openen\r\n");
-    Declararties s = startedState(dir.path());
-    s.LanguageName = "KaveloraAA.lng";
-    loadLanguageTable(s);
-    EXPECT_EQ(s.LanguageTable[1], "Bestand");
-    EXPECT_EQ(s.LanguageTable[16], "Zestien");
+    TextTable s = startedTable();
+    loadLanguageTable(s, dir.path(), "KaveloraAA.lng");
+    EXPECT_EQ(s[1], "Bestand");
+    EXPECT_EQ(s[97], "Zevenennegentig");
 
     // The built-in texts come back first; entries without one keep the earlier file's text.
-    s.LanguageName = "KaveloraBB.lng";
-    loadLanguageTable(s);
-    EXPECT_EQ(s.LanguageTable[0], "Tweede");
-    EXPECT_EQ(s.LanguageTable[1], "File");
-    EXPECT_EQ(s.LanguageTable[2], "Openen");
-    EXPECT_EQ(s.LanguageTable[16], "Zestien");
+    loadLanguageTable(s, dir.path(), "KaveloraBB.lng");
+    EXPECT_EQ(s[0], "Tweede");
+    EXPECT_EQ(s[1], "File");
+    EXPECT_EQ(s[2], "Openen");
+    EXPECT_EQ(s[97], "Zevenennegentig");
 
-    s.LanguageName.clear();
-    loadLanguageTable(s);
-    EXPECT_EQ(s.LanguageTable[2], "Load project");
-    EXPECT_EQ(s.LanguageTable[0], "Tweede");
+    loadLanguageTable(s, dir.path(), "");
+    EXPECT_EQ(s[2], "Load project");
+    EXPECT_EQ(s[0], "Tweede");
 }
 
 TEST(LanguageLoad, MissingFileOrPathNameLeavesBuiltInTexts) {
@@ -219,10 +214,9 @@ TEST(LanguageLoad, MissingFileOrPathNameLeavesBuiltInTexts) {
     const std::string relative = "../" + outside.path().substr(outside.path().rfind('/') + 1) + "/evil.lng";
     ASSERT_TRUE(test::exists(dir.path() + "/" + relative));
     for (const std::string& name : {std::string("KaveloraXX.lng"), outside.file("evil.lng"), relative}) {
-        Declararties s = startedState(dir.path());
-        s.LanguageName = name;
-        loadLanguageTable(s);
-        EXPECT_EQ(s.LanguageTable[1], "File") << name;
+        TextTable s = startedTable();
+        loadLanguageTable(s, dir.path(), name);
+        EXPECT_EQ(s[1], "File") << name;
     }
 }
 
@@ -233,26 +227,25 @@ TEST(DutchLanguage, SwitchesTheCaptionsToDutch) {
     ASSERT_FALSE(bytes.empty());
     TempDir dir;
     test::writeBytes(dir.file("KaveloraNL.lng"), bytes);
-    Declararties s = startedState(dir.path());
-    s.LanguageName = "KaveloraNL.lng";
-    loadLanguageTable(s);
-    EXPECT_EQ(s.LanguageTable[0], "Nederlands");
-    EXPECT_EQ(s.LanguageTable[1], "Bestand");
-    EXPECT_EQ(s.LanguageTable[2], "Project openen");
-    EXPECT_EQ(s.LanguageTable[8], "Annuleren");
-    EXPECT_EQ(s.LanguageTable[24], "Sorteer op datum");
-    EXPECT_EQ(s.LanguageTable[27], "<<< Toevoegen");
-    EXPECT_EQ(s.LanguageTable[80], "Jaar");
+    TextTable s = startedTable();
+    loadLanguageTable(s, dir.path(), "KaveloraNL.lng");
+    EXPECT_EQ(s[0], "Nederlands");
+    EXPECT_EQ(s[1], "Bestand");
+    EXPECT_EQ(s[2], "Project openen");
+    EXPECT_EQ(s[8], "Annuleren");
+    EXPECT_EQ(s[24], "Sorteer op datum");
+    EXPECT_EQ(s[27], "<<< Toevoegen");
+    EXPECT_EQ(s[80], "Jaar");
     // Every entry that has a built-in text has a Dutch one.
-    Declararties english = startedState(dir.path());
+    const TextTable english = startedTable();
     for (int i = 1; i < LanguageTableSize; ++i) {
         if (!hasBuiltInText(i)) continue;
-        EXPECT_FALSE(s.LanguageTable[i].empty()) << i;
+        EXPECT_FALSE(s[i].empty()) << i;
         std::string line = (i < 10 ? "<0" : "<") + std::to_string(i) + ">";
         EXPECT_NE(bytes.find("\r\n" + line), std::string::npos) << "no line for " << i;
     }
     int differing = 0;
-    for (int i = 1; i < LanguageTableSize; ++i) differing += s.LanguageTable[i] != english.LanguageTable[i];
+    for (int i = 1; i < LanguageTableSize; ++i) differing += s[i] != english[i];
     EXPECT_GT(differing, 60);
 
     // CR LF everywhere, the program's header layout, listed under its Dutch name.
@@ -267,8 +260,7 @@ TEST(DutchLanguage, SwitchesTheCaptionsToDutch) {
 
 TEST(LanguageDialog, ListsLngFilesWithTheirDisplayNames) {
     TempDir dir;
-    Declararties s = startedState(dir.path());
-    ASSERT_TRUE(writeLanguageFile(s));
+    ASSERT_TRUE(writeLanguageFile(startedTable(), StartedTextCount, dir.path()));
     test::writeBytes(dir.file("KaveloraNL.lng"), "<NL>Nederland\n<01>Bestand\n");     // LF only: last letter cut
     test::writeBytes(dir.file("KaveloraFR.lng"), "<FR>Fran\xE7" "ais\r\n");           // Windows-1252
     test::writeBytes(dir.file("short.lng"), "<E>");                                   // shorter than 5

@@ -21,9 +21,9 @@ struct Read {
 };
 
 Read readBytesOf(const std::string& bytes) {
-    Read r;
-    readExifBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), r.found, r.f, "x");
-    return r;
+    const PhotoMetadata m =
+        readExifBytes(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "x");
+    return {m.found, m.fields};
 }
 
 std::string rtrim(std::string s) {
@@ -71,40 +71,40 @@ TEST(ExifReaderSamples, MatchManifest) {
         const std::string path = dir + "/" + row.at("file");
         SCOPED_TRACE(row.at("file"));
         const std::string bytes = readBytes(path);
-        Declararties s;
-        s.ExifFields.Make = "stale";
-        ASSERT_TRUE(readExif(s, path));
-        const auto& f = s.ExifFields;
-        EXPECT_TRUE(s.ExifFound[ExifJpeg]);
-        EXPECT_EQ(f.LocatedPath, path);
+        PhotoMetadata s;
+        s.fields.Make = "stale";
+        ASSERT_TRUE((s = readExif(path)).readable);
+        const auto& f = s.fields;
+        EXPECT_TRUE(s.found[ExifJpeg]);
+        EXPECT_EQ(s.path, path);
 
         auto checkText = [&](int flag, const std::string& got, const std::string& column) {
-            EXPECT_EQ(s.ExifFound[flag], !row.at(column).empty()) << column;
-            if (s.ExifFound[flag]) {
+            EXPECT_EQ(s.found[flag], !row.at(column).empty()) << column;
+            if (s.found[flag]) {
                 EXPECT_EQ(rtrim(got), row.at(column)) << column;
             }
         };
         checkText(ExifMake, f.Make, "make");
         checkText(ExifModel, f.Model, "model");
-        if (s.ExifFound[ExifMake]) {  // nothing but one terminating NUL is dropped
+        if (s.found[ExifMake]) {  // nothing but one terminating NUL is dropped
             const std::string raw = hexOf(row.at("make_raw_hex"));
             EXPECT_EQ(f.Make, raw.back() == '\0' ? raw.substr(0, raw.size() - 1) : raw);
         }
         // exiftool shows both items of a count-2 SHORT ("100 0"); the reader takes the first.
         auto firstNumber = [](const std::string& v) { return v.substr(0, v.find(' ')); };
-        EXPECT_EQ(s.ExifFound[ExifWidth], !row.at("exif_image_width").empty());
-        EXPECT_EQ(s.ExifFound[ExifHeight], !row.at("exif_image_height").empty());
-        if (s.ExifFound[ExifWidth]) {
+        EXPECT_EQ(s.found[ExifWidth], !row.at("exif_image_width").empty());
+        EXPECT_EQ(s.found[ExifHeight], !row.at("exif_image_height").empty());
+        if (s.found[ExifWidth]) {
             EXPECT_EQ(f.PixelXDimension, firstNumber(row.at("exif_image_width")));
         }
-        if (s.ExifFound[ExifHeight]) {
+        if (s.found[ExifHeight]) {
             EXPECT_EQ(f.PixelYDimension, firstNumber(row.at("exif_image_height")));
         }
 
         auto checkDate = [&](int flag, const std::string& stored, const FieldLocation& loc, std::int32_t pos,
                              const std::string& column, const std::string& posColumn) {
-            EXPECT_EQ(s.ExifFound[flag], !row.at(column).empty()) << column;
-            if (!s.ExifFound[flag]) return;
+            EXPECT_EQ(s.found[flag], !row.at(column).empty()) << column;
+            if (!s.found[flag]) return;
             ASSERT_EQ(stored.size(), 20u);
             EXPECT_EQ(stored.substr(1), row.at(column));
             EXPECT_EQ(loc.Offset, std::stoll(row.at(posColumn)));
@@ -119,8 +119,8 @@ TEST(ExifReaderSamples, MatchManifest) {
                   "create_date", "dtd_pos");
 
         const std::string rawComment = hexOf(row.at("user_comment_raw_hex"));
-        EXPECT_EQ(s.ExifFound[ExifComment], !rawComment.empty());
-        if (s.ExifFound[ExifComment]) {
+        EXPECT_EQ(s.found[ExifComment], !rawComment.empty());
+        if (s.found[ExifComment]) {
             const auto pos = std::stoll(row.at("user_comment_pos"));
             EXPECT_EQ(f.UserCommentLoc.Offset, pos);
             EXPECT_EQ(f.UserComment, bytes[static_cast<std::size_t>(pos) - 1] + rawComment.substr(0, rawComment.size() - 1));
@@ -338,20 +338,20 @@ TEST(ExifReaderFile, FlagsClearedMembersKept) {
     none.digitized.reset();
     writeBytes(without, buildJpeg(none).bytes);
 
-    Declararties s;
-    ASSERT_TRUE(readExif(s, withDates));
-    EXPECT_TRUE(s.ExifFound[ExifOriginal]);
-    ASSERT_TRUE(readExif(s, without));
-    EXPECT_FALSE(s.ExifFound[ExifOriginal] || s.ExifFound[ExifDigitized]);
-    EXPECT_EQ(s.ExifFields.DateTimeOriginal.substr(1), "2009:07:15 10:20:30");  // earlier file's text
-    EXPECT_FALSE(s.ExifFields.DateTimeOriginalLoc.OutOfLine);  // but no location for this file
-    EXPECT_EQ(s.ExifFields.LocatedPath, without);
+    PhotoMetadata s;
+    ASSERT_TRUE((s = readExif(withDates)).readable);
+    EXPECT_TRUE(s.found[ExifOriginal]);
+    ASSERT_TRUE((s = readExif(without)).readable);
+    EXPECT_FALSE(s.found[ExifOriginal] || s.found[ExifDigitized]);
+    EXPECT_EQ(s.fields.DateTimeOriginal, "");  // nothing of the earlier file is kept
+    EXPECT_TRUE(s.dateSlots.empty());
+    EXPECT_EQ(s.path, without);
 
     writeBytes(dir.file("empty.jpg"), "");
-    EXPECT_TRUE(readExif(s, dir.file("empty.jpg")));
-    EXPECT_EQ(s.ExifFound, (std::array<bool, 8>{}));
-    EXPECT_FALSE(readExif(s, dir.file("missing.jpg")));
-    EXPECT_FALSE(readExif(s, dir.path()));
+    EXPECT_TRUE((s = readExif(dir.file("empty.jpg"))).readable);
+    EXPECT_EQ(s.found, (std::array<bool, 8>{}));
+    EXPECT_FALSE((s = readExif(dir.file("missing.jpg"))).readable);
+    EXPECT_FALSE((s = readExif(dir.path())).readable);
 }
 
 // A big file whose Exif segment lies beyond the first chunk read is still found.
@@ -365,10 +365,10 @@ TEST(ExifReaderFile, ExifSegmentFarIntoTheFile) {
     const std::string app = std::string("\xFF\xE3\xFF\xF0", 4) + std::string(0xFFF0 - 2, 'x');
     bytes.insert(2, app + app);
     writeBytes(dir.file("far.jpg"), bytes);
-    Declararties s;
-    ASSERT_TRUE(readExif(s, dir.file("far.jpg")));
-    EXPECT_TRUE(s.ExifFound[ExifOriginal]);
-    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(s.ExifFields.DateTimeOriginalLoc.Offset), 19), "2009:07:15 10:20:30");
+    PhotoMetadata s;
+    ASSERT_TRUE((s = readExif(dir.file("far.jpg"))).readable);
+    EXPECT_TRUE(s.found[ExifOriginal]);
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(s.fields.DateTimeOriginalLoc.Offset), 19), "2009:07:15 10:20:30");
 
     // An Exif segment of 60 KiB whose dates lie near its end: the file reader and the reader over
     // the whole file in memory agree.
@@ -377,13 +377,13 @@ TEST(ExifReaderFile, ExifSegmentFarIntoTheFile) {
     large.userComment = std::string("ASCII\0\0\0end", 11);
     const std::string big = buildJpeg(large).bytes;
     writeBytes(dir.file("big.jpg"), big);
-    ASSERT_TRUE(readExif(s, dir.file("big.jpg")));
+    ASSERT_TRUE((s = readExif(dir.file("big.jpg"))).readable);
     const Read mem = readBytesOf(big);
-    EXPECT_EQ(s.ExifFound, mem.found);
-    EXPECT_TRUE(s.ExifFound[ExifOriginal] && s.ExifFound[ExifComment] && s.ExifFound[ExifHeight]);
-    EXPECT_EQ(s.ExifFields.DateTimeDigitizedLoc.Offset, mem.f.DateTimeDigitizedLoc.Offset);
-    EXPECT_EQ(s.ExifFields.UserComment, mem.f.UserComment);
-    EXPECT_GT(s.ExifFields.UserCommentLoc.Offset, 60000);
+    EXPECT_EQ(s.found, mem.found);
+    EXPECT_TRUE(s.found[ExifOriginal] && s.found[ExifComment] && s.found[ExifHeight]);
+    EXPECT_EQ(s.fields.DateTimeDigitizedLoc.Offset, mem.f.DateTimeDigitizedLoc.Offset);
+    EXPECT_EQ(s.fields.UserComment, mem.f.UserComment);
+    EXPECT_GT(s.fields.UserCommentLoc.Offset, 60000);
 }
 
 TEST(ExifByteOrder, ReverseTextAndBigEndianValue) {

@@ -34,8 +34,11 @@ const ShiftCase shiftCases[] = {
     {"MinutesAndSecondsBorrow", "2009:07:15 10:00:00", "+0000+00+00+00-59-01", ChangeFile, "2009:07:15 09:00:59"},
     {"DayRunsOnThroughFebruary", "2009:01:31 10:00:00", "+0000+01+00+00+00+00", ChangeFile, "2009:03:03 10:00:00"},
     {"MinusSeventeenMonths", "2009:05:10 12:00:00", "+0000-17+00+00+00+00", ChangeFile, "2007:12:10 12:00:00"},
-    {"YearStaysAt9999", "9999:12:31 23:59:59", "+0000+00+00+00+00+01", ChangeFile, "9999:01:01 00:00:00"},
-    {"YearNotBelowZero", "0001:03:01 00:00:00", "-0005+00+00+00+00+00", ChangeFile, "0000:03:01 00:00:00"},
+    // Past the ends of the years 0 to 9999 the result stops at the last or first moment.
+    {"YearStopsAtTheLastMoment", "9999:12:31 23:59:59", "+0000+00+00+00+00+01", ChangeFile, "9999:12:31 23:59:59"},
+    {"SixtyDaysPastTheLastDay", "9999:12:31 00:00:00", "+0000+00+60+00+00+00", ChangeFile, "9999:12:31 23:59:59"},
+    {"YearsPast9999", "9990:06:01 00:00:00", "+0020+00+00+00+00+00", ChangeFile, "9999:12:31 23:59:59"},
+    {"YearNotBelowZero", "0001:03:01 00:00:00", "-0005+00+00+00+00+00", ChangeFile, "0000:01:01 00:00:00"},
     {"DayBelowOneRunsBack", "2009:03:01 00:00:00", "+0000+00-01+00+00+00", ChangeFile, "2009:02:28 00:00:00"},
     {"DaysBackOverNewYear", "2009:01:01 00:00:00", "+0000+00-32+00+00+00", ChangeFile, "2008:11:30 00:00:00"},
     {"SeventyHoursForward", "2009:07:15 10:00:00", "+0000+00+00+70+00+00", ChangeFile, "2009:07:18 08:00:00"},
@@ -44,7 +47,9 @@ const ShiftCase shiftCases[] = {
     {"DecemberPlusTwelveMonths", "2009:12:15 10:00:00", "+0000+12+00+00+00+00", ChangeEntry, "2010:12:15 10:00:00"},
     {"DecemberPlusOneMonth", "2009:12:15 10:00:00", "+0000+01+00+00+00+00", ChangeFile, "2010:01:15 10:00:00"},
     {"JanuaryMinusThirteenMonths", "2009:01:15 10:00:00", "+0000-13+00+00+00+00", ChangeFile, "2007:12:15 10:00:00"},
-    {"ZeroTimestampOutsideSetMode", "0000:00:00 00:00:00", "+0000+00+00+00+00+00", ChangeFile, "0000:11:30 00:00:00"},
+    // A date that names no moment is never moved: no mask invents a date.
+    {"ZeroTimestampOutsideSetMode", "0000:00:00 00:00:00", "+0000+00+00+01+00+00", ChangeFile, "0000:00:00 00:00:00"},
+    {"BlankTimestamp", "    :  :     :  :  ", "+0001+00+00+00+00+00", ChangeEntry, "    :  :     :  :  "},
     // A set's mask shown on the zero timestamp: months and days stay differences.
     {"SetMaskShown", "0000:00:00 00:00:00", "+0000+00+05+02+00+00", ChangeSet, "0000:00:05 02:00:00"},
     {"SetZeroMask", "0000:00:00 00:00:00", "+0000+00+00+00+00+00", ChangeSet, "0000:00:00 00:00:00"},

@@ -18,8 +18,8 @@ std::string field(const std::string& text) {
     return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xFF)} + text;
 }
 
-Declararties loaded(const std::string& path) {
-    Declararties s;
+Project loaded(const std::string& path) {
+    Project s;
     EXPECT_EQ(loadProjectFile(s, path), ProjectLoadStatus::Complete) << path;
     return s;
 }
@@ -53,7 +53,7 @@ TEST_F(Cli, AddWritesTheProjectFileByteForByte) {
     // Adding again continues the numbering; the default set is 1.
     r = runCli({"add", project, a});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Declararties s = loaded(project);
+    const Project s = loaded(project);
     ASSERT_EQ(s.EntryCount(), 3);
     EXPECT_EQ(s.ProjectTable[2].ProjectLine.substr(0, 16), " 0003  |  SET 01");
 }
@@ -127,7 +127,7 @@ TEST_F(Cli, SortAndSetShift) {
     // Set 2's photo moves two years on: from 2008 to 2010, after the two 2010 entries of set 1.
     auto r = runCli({"set-shift", project, "2", "+0002+00+00+00+00+00"});
     ASSERT_EQ(r.status, 0) << r.err;
-    Declararties s = loaded(project);
+    Project s = loaded(project);
     EXPECT_EQ(s.SetShift[2], "+0002+00+00+00+00+00");
     EXPECT_EQ(s.ProjectTable[5].ProjectLine.substr(21, 10), "2010:01:01");
     EXPECT_EQ(s.ProjectTable[5].ProjectDate.substr(1), "2008:01:01 00:00:00");
@@ -154,10 +154,9 @@ TEST_F(Cli, ExportIntoAFolderTextWithTrailingSlash) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(dir.file("c.jpg")), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find('#'), std::string::npos);  // no progress bar when stderr is no terminal
-    Declararties w;
-    readExif(w, dir.file("out/Trip0002.JPG"));
-    EXPECT_EQ(w.ExifFields.DateTimeOriginal.substr(1), "2001:01:01 01:01:31");
-    EXPECT_EQ(w.ExifFields.DateTimeDigitized.substr(1), "2001:01:01 01:01:31");
+    const PhotoMetadata w = readExif(dir.file("out/Trip0002.JPG"));
+    EXPECT_EQ(w.fields.DateTimeOriginal.substr(1), "2001:01:01 01:01:31");
+    EXPECT_EQ(w.fields.DateTimeDigitized.substr(1), "2001:01:01 01:01:31");
     EXPECT_TRUE(exists(dir.file("out/Trip0001.JPG")));
     EXPECT_FALSE(exists(dir.file("out/Trip0003.JPG")));
     EXPECT_EQ(readBytes(dir.file("a.jpg")), before);
@@ -165,6 +164,32 @@ TEST_F(Cli, ExportIntoAFolderTextWithTrailingSlash) {
     const auto noFolder = runCli({"export", project, dir.file("x/y/z"), "Trip"});
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_FALSE(exists(dir.file("x")));
+}
+
+}  // namespace
+}  // namespace kavelora
+
+namespace kavelora {
+namespace {
+
+using namespace kavelora::test;
+
+// A name given relative to the current folder is stored as an absolute path, so the project works from
+// any folder: the export, run elsewhere, finds the photo.
+TEST(CliProjectPaths, AddStoresAbsolutePaths) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("photos"));
+    writePhoto(dir.file("photos/a.jpg"), "2001:01:01 01:01:01");
+    const std::string project = dir.file("trip.kvo");
+    const RunResult add = run({"/usr/bin/env", "-C", dir.file("photos"), KAVELORA_CLI, "add", project, "a.jpg"});
+    ASSERT_EQ(add.status, 0) << add.err;
+    Project p;
+    ASSERT_EQ(loadProjectFile(p, project), ProjectLoadStatus::Complete);
+    ASSERT_EQ(p.EntryCount(), 1);
+    EXPECT_EQ(p.ProjectTable[0].ProjectPath, dir.file("photos/a.jpg"));
+    const RunResult exported = runCli({"export", project, dir.file("out"), "T"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    EXPECT_TRUE(exists(dir.file("out/T0001.JPG")));
 }
 
 }  // namespace

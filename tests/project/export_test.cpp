@@ -9,6 +9,7 @@
 #include <map>
 
 #include "metadata/exif_reader.h"
+#include "metadata/timestamps.h"
 #include "project/export.h"
 #include "project/sets.h"
 #include "tests/project/project_fixture.h"
@@ -50,7 +51,6 @@ protected:
     void SetUp() override {
         fs::create_directory(dir.file("src"));
         clearProject(s);
-        s.ListClickEnabled = true;
     }
     // Adds a built photo named name with original date to set setText.
     BuiltJpeg addPhoto(const std::string& name, const std::string& date, const std::string& setText) {
@@ -63,17 +63,20 @@ protected:
         return j;
     }
     std::vector<ExportSkip> exportTo(const std::string& folderText, const std::string& base) {
-        EXPECT_TRUE(prepareExportFolder(s, folderText));
+        folder = prepareExportFolder(folderText);
+        EXPECT_FALSE(folder.empty());
         ExportProgress p;
-        p.baseName = [base] { return base; };
-        p.afterCopy = [this](const Declararties& st) {
-            EXPECT_TRUE(st.ExportActive);
-            seen.push_back(st.ExportIndex);
+        p.afterCopy = [this](int done, int total) {
+            EXPECT_EQ(total, s.EntryCount());
+            seen.push_back(done - 1);
         };
-        return exportProject(s, p);
+        const ExportReport report = exportProject(s, {folder, base}, p);
+        EXPECT_EQ(report.copied + static_cast<int>(report.skipped.size()), s.EntryCount());
+        return report.skipped;
     }
     TempDir dir;
-    Declararties s;
+    Project s;
+    std::string folder;
     std::vector<int> seen;
 };
 
@@ -88,12 +91,8 @@ TEST_F(Export, NumberedCopiesInListOrderWithCorrectedDates) {
     for (const auto& f : filesUnder(dir.file("src"))) before[f] = readBytes(f);
 
     EXPECT_TRUE(exportTo(dir.file("out/"), "Trip").empty());
-    EXPECT_EQ(s.ExportFolder, dir.file("out"));
-    EXPECT_FALSE(s.ExportActive);
-    EXPECT_EQ(s.ExportTotal, 3);
+    EXPECT_EQ(folder, dir.file("out"));
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(s.SelectedSet, 12);
-    EXPECT_EQ(s.CurrentPhotoPath, dir.file("out/Trip0003.JPG"));
 
     const struct {
         std::string copy, source, want;
@@ -110,34 +109,60 @@ TEST_F(Export, NumberedCopiesInListOrderWithCorrectedDates) {
     for (const auto& [path, bytes] : before) EXPECT_TRUE(readBytes(path) == bytes) << path;
     for (const auto& f : filesUnder(dir.path())) EXPECT_EQ(f.find(".old"), std::string::npos) << f;
 
-    // Running again replaces the copies, with the base name read anew.
+    // Running again with another base name makes a second set of copies.
     EXPECT_TRUE(exportTo(dir.file("out"), "").empty());
     EXPECT_TRUE(exists(dir.file("out/0001.JPG")));
     EXPECT_EQ(filesUnder(dir.file("out")).size(), 6u);
 }
 
-TEST_F(Export, MissingSourceAndReadOnlyCopyAreSkippedAndNamed) {
+TEST_F(Export, MissingSourceIsSkippedAndNamedAndAFileInTheWayIsReplaced) {
     addPhoto("a.jpg", "2001:01:01 00:00:00", "");
     addPhoto("b.jpg", "2002:01:01 00:00:00", "");
     addPhoto("c.jpg", "2003:01:01 00:00:00", "");
     fs::remove(dir.file("src/b.jpg"));
     fs::create_directory(dir.file("out"));
-    const std::string stale = "a read-only file of the same name";
-    writeBytes(dir.file("out/T0003.JPG"), stale);
+    writeBytes(dir.file("out/T0003.JPG"), "a read-only file of the same name");
     ::chmod(dir.file("out/T0003.JPG").c_str(), 0444);
 
     const auto skipped = exportTo(dir.file("out"), "T");
-    ASSERT_EQ(skipped.size(), 2u);
+    ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].index, 1);
     EXPECT_EQ(skipped[0].path, dir.file("src/b.jpg"));
     EXPECT_NE(skipped[0].reason.find("missing"), std::string::npos);
-    EXPECT_EQ(skipped[1].index, 2);
-    EXPECT_NE(skipped[1].reason.find("read-only"), std::string::npos);
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(exiftoolDates(dir.file("out/T0001.JPG")), "2001:01:01 00:00:00|2001:01:01 00:00:00");
     EXPECT_FALSE(exists(dir.file("out/T0002.JPG")));
-    EXPECT_EQ(readBytes(dir.file("out/T0003.JPG")), stale);
-    EXPECT_FALSE(s.ExportActive);
+    EXPECT_EQ(exiftoolDates(dir.file("out/T0003.JPG")), "2003:01:01 00:00:00|2003:01:01 00:00:00");
+}
+
+// A hard link at a copy's name to a file elsewhere: the copy replaces the link, the file it shared
+// its data with stays as it was.
+TEST_F(Export, HardLinkAtTheCopysNameIsReplacedNotWrittenThrough) {
+    addPhoto("a.jpg", "2001:01:01 00:00:00", "");
+    fs::create_directory(dir.file("out"));
+    writeBytes(dir.file("elsewhere.txt"), "someone's notes");
+    fs::create_hard_link(dir.file("elsewhere.txt"), dir.file("out/T0001.JPG"));
+    EXPECT_TRUE(exportTo(dir.file("out"), "T").empty());
+    EXPECT_EQ(readBytes(dir.file("elsewhere.txt")), "someone's notes");
+    EXPECT_EQ(exiftoolDates(dir.file("out/T0001.JPG")), "2001:01:01 00:00:00|2001:01:01 00:00:00");
+}
+
+// A photo without an original date has nothing to correct: its copy keeps both dates exactly as the
+// source has them, whatever masks the set has.
+TEST_F(Export, PhotoWithoutADateIsCopiedAsItIs) {
+    for (const auto& original : std::vector<std::optional<std::string>>{std::nullopt, "0000:00:00 00:00:00", "    :  :     :  :  "}) {
+        clearProject(s);
+        ExifImage img;
+        img.original = original;
+        img.digitized = "2005:05:05 05:05:05";
+        writeBytes(dir.file("src/n.jpg"), buildJpeg(img).bytes);
+        addSelectedFiles(s, dir.file("src"), {"n.jpg"}, "SET 02");
+        const std::string line = s.ProjectTable[0].ProjectLine;
+        applySetMask(s, 2, "+0000+00+00+01+00+00");
+        EXPECT_EQ(s.ProjectTable[0].ProjectLine, line);  // nothing invented
+        EXPECT_TRUE(exportTo(dir.file("out"), "N").empty());
+        EXPECT_TRUE(readBytes(dir.file("out/N0001.JPG")) == readBytes(dir.file("src/n.jpg")));
+    }
 }
 
 // Exporting into the photos' own folder under their own names: no photo of the project is written,
@@ -179,15 +204,13 @@ TEST_F(Export, EmptyProjectCreatesTheFolderOnly) {
 TEST(ExportFolder, OneTrailingSeparatorDroppedAndOneLevelCreated) {
     TempDir dir;
     writeBytes(dir.file("file"), "x");
-    Declararties s;
-    EXPECT_TRUE(prepareExportFolder(s, dir.file("a/")));
-    EXPECT_EQ(s.ExportFolder, dir.file("a"));
-    EXPECT_TRUE(prepareExportFolder(s, dir.path()));
-    EXPECT_FALSE(prepareExportFolder(s, dir.file("b/c")));  // one level only
+    EXPECT_EQ(prepareExportFolder(dir.file("a/")), dir.file("a"));
+    EXPECT_EQ(prepareExportFolder(dir.path()), dir.path());
+    EXPECT_EQ(prepareExportFolder(dir.file("b/c")), "");  // one level only
     EXPECT_FALSE(exists(dir.file("b")));
-    EXPECT_FALSE(prepareExportFolder(s, dir.file("file")));
-    EXPECT_FALSE(prepareExportFolder(s, ""));
-    EXPECT_FALSE(prepareExportFolder(s, "/"));
+    EXPECT_EQ(prepareExportFolder(dir.file("file")), "");
+    EXPECT_EQ(prepareExportFolder(""), "");
+    EXPECT_EQ(prepareExportFolder("/"), "");
 }
 
 TEST(ExportFolder, ProgressBarWidthRoundsTiesToEven) {
@@ -213,29 +236,29 @@ TEST(ExportSamples, CopiesOfRealPhotos) {
         names.push_back(f.path().filename().string());
     }
     std::sort(names.begin(), names.end());
-    Declararties s;
+    Project s;
     clearProject(s);
     addSelectedFiles(s, dir.file("src"), names, "SET 04");
     s.SetShift[4] = "+0000+00+00-01+00+30";
-    ASSERT_TRUE(prepareExportFolder(s, dir.file("out")));
-    const auto skipped = exportProject(s, {});
+    const std::string folder = prepareExportFolder(dir.file("out"));
+    ASSERT_FALSE(folder.empty());
+    const auto skipped = exportProject(s, {folder, ""}).skipped;
     EXPECT_TRUE(skipped.empty()) << skipped.front().path << ": " << skipped.front().reason;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string source = dir.file("src/" + names[i]);
-        const std::string copy = exportCopyPath(s.ExportFolder, "", int(i));
+        const std::string copy = exportCopyPath(folder, "", int(i));
         EXPECT_TRUE(readBytes(source) == readBytes(samples + "/" + names[i])) << names[i];
         ASSERT_EQ(readBytes(copy).size(), readBytes(source).size()) << names[i];
-        Declararties r;
-        readExif(r, source);
-        Declararties w;
-        readExif(w, copy);
+        const PhotoMetadata r = readExif(source);
+        const PhotoMetadata w = readExif(copy);
         const std::string want = correctedTimestamp(s, int(i));
-        if (r.ExifFound[ExifOriginal] && r.ExifFields.DateTimeOriginalLoc.OutOfLine) {
-            EXPECT_EQ(w.ExifFields.DateTimeOriginal.substr(1), want) << names[i];
+        // A photo without a real original date is copied as it is.
+        if (!isRealTimestamp(r.fields.DateTimeOriginal)) {
+            EXPECT_TRUE(readBytes(copy) == readBytes(source)) << names[i];
+            continue;
         }
-        if (r.ExifFound[ExifDigitized] && r.ExifFields.DateTimeDigitizedLoc.OutOfLine) {
-            EXPECT_EQ(w.ExifFields.DateTimeDigitized.substr(1), want) << names[i];
-        }
+        if (r.has(ExifOriginal)) EXPECT_EQ(w.fields.DateTimeOriginal.substr(1), want) << names[i];
+        if (r.has(ExifDigitized)) EXPECT_EQ(w.fields.DateTimeDigitized.substr(1), want) << names[i];
     }
     for (const auto& f : filesUnder(dir.path())) EXPECT_EQ(f.find(".old"), std::string::npos) << f;
 }

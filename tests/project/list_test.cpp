@@ -3,6 +3,7 @@
 
 #include "metadata/exif_reader.h"
 #include "project/project_list.h"
+#include "core/session.h"
 #include "tests/project/project_fixture.h"
 
 namespace kavelora {
@@ -58,7 +59,7 @@ protected:
         for (int n = 1; n <= 15; ++n) s.SetShift[n] = BlankMask;
     }
     TempDir dir;
-    Declararties s;
+    Project s;
 };
 
 TEST_F(AddFiles, AddsInGivenOrderWithSetOneWhenNoneChosen) {
@@ -75,13 +76,11 @@ TEST_F(AddFiles, AddsInGivenOrderWithSetOneWhenNoneChosen) {
         EXPECT_EQ(t[i].ProjectRemark, "");
     }
     EXPECT_EQ(t[0].ProjectPath, dir.file("b.jpg"));
-    EXPECT_EQ(s.CurrentPhotoPath, dir.file("c.jpg"));
-    EXPECT_EQ(s.ExifFields.DateTimeOriginal.substr(1), "2010:01:01 00:00:00");
 
     // The same file again is a further entry; the set text is taken as given.
     addSelectedFiles(s, dir.path(), {"a.jpg"}, "SET 12");
     EXPECT_EQ(s.ProjectTable[3].ProjectLine.substr(0, 16), " 0004  |  SET 12");
-    EXPECT_EQ(s.ExifFields.DateTimeOriginal, ZeroStoredTimestamp);
+    EXPECT_EQ(s.ProjectTable[3].ProjectDate, ZeroStoredTimestamp);
 }
 
 TEST_F(AddFiles, StopsAtTheLastFourDigitNumber) {
@@ -96,7 +95,7 @@ TEST_F(AddFiles, StopsAtTheLastFourDigitNumber) {
 struct MoveCase {
     const char* name;
     std::vector<int> selected;
-    void (*op)(Declararties&);
+    void (*op)(Project&);
     std::vector<int> order;
     std::vector<int> selectedAfter;
 };
@@ -104,7 +103,7 @@ struct MoveCase {
 class SelectionOps : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(SelectionOps, RowsFollowTheirLinesAndSelectionIsExact) {
-    Declararties s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00",
+    Project s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00",
                                        "2004:01:01 00:00:00", "2005:01:01 00:00:00"});
     for (int i : GetParam().selected) s.ProjectTable[i].Selected = true;
     GetParam().op(s);
@@ -140,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SortOnDate, StableOnEqualKeysAndRunsPendingEventsOnce) {
-    Declararties s = projectWithDates({"2011:09:24 15:11:15", "2010:01:01 00:00:00", "2011:09:24 15:11:15"});
+    Project s = projectWithDates({"2011:09:24 15:11:15", "2010:01:01 00:00:00", "2011:09:24 15:11:15"});
     s.ProjectTable[2].Selected = true;
     int passes = 0;
     sortOnDate(s, [&] { ++passes; });
@@ -157,7 +156,7 @@ TEST(SortOnDate, StableOnEqualKeysAndRunsPendingEventsOnce) {
 // Lines as a file may hold them: numbers that are not their positions, short lines, bytes above 127.
 // Only lines that an exchange sort would swap are renumbered.
 TEST(SortOnDate, MatchesExchangeSortOnLinesAsLoaded) {
-    Declararties s = projectWithDates({"2003:01:01 00:00:00", "2001:01:01 00:00:00", "2002:01:01 00:00:00",
+    Project s = projectWithDates({"2003:01:01 00:00:00", "2001:01:01 00:00:00", "2002:01:01 00:00:00",
                                        "2004:01:01 00:00:00", "2004:01:01 00:00:00"});
     s.ProjectTable[0].ProjectLine = renumberLine(s.ProjectTable[0].ProjectLine, 42);
     s.ProjectTable[3].ProjectLine = renumberLine(s.ProjectTable[3].ProjectLine, 77);
@@ -176,12 +175,11 @@ TEST(SortOnDate, MatchesExchangeSortOnLinesAsLoaded) {
 TEST(SelectAndShow, ClicksLoadOnlyWhenEnabled) {
     TempDir dir;
     writePhoto(dir.file("a.jpg"), "2011:09:24 15:11:15");
-    Declararties s = projectWithDates({"2001:02:03 04:05:06", "2002:01:01 00:00:00"});
-    s.ProjectTable[1].ProjectPath = dir.file("a.jpg");
-    s.ProjectTable[1].ProjectShift = "+0000+00+00+01+00+00";
+    Declararties s;
+    s.project = projectWithDates({"2001:02:03 04:05:06", "2002:01:01 00:00:00"});
+    s.project.ProjectTable[1].ProjectPath = dir.file("a.jpg");
+    s.project.ProjectTable[1].ProjectShift = "+0000+00+00+01+00+00";
 
-    selectAllEntries(s);
-    EXPECT_TRUE(s.ListClickEnabled);
     s.ListClickEnabled = false;
     EXPECT_FALSE(showEntry(s, 1));
     EXPECT_EQ(s.ChangeTarget, ChangeNone);
@@ -189,9 +187,8 @@ TEST(SelectAndShow, ClicksLoadOnlyWhenEnabled) {
     s.ListClickEnabled = true;
     EXPECT_FALSE(showEntry(s, 2));
     ASSERT_TRUE(showEntry(s, 1));
-    EXPECT_EQ(s.CurrentPhotoPath, dir.file("a.jpg"));
-    EXPECT_TRUE(s.ExifFound[ExifOriginal]);
-    EXPECT_EQ(s.ExifFields.DateTimeOriginal, " 2002:01:01 00:00:00");  // the stored date, not the file's
+    EXPECT_EQ(s.Shown.path, dir.file("a.jpg"));
+    EXPECT_EQ(s.ShownOriginal, " 2002:01:01 00:00:00");  // the stored date, not the file's
     EXPECT_EQ(s.ChangeMask, "+0000+00+00+01+00+00");
     EXPECT_EQ(s.ChangeTarget, ChangeEntry);
 }

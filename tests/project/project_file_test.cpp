@@ -46,7 +46,7 @@ TEST(ProjectFile, HandBuiltFileLoadsEveryField) {
     const std::string bytes = "KVO01" + setMasks("-0001+00+00+00+00+00") + std::string("\x00\x01", 2) +
                               entryBytes(a) + entryBytes(b);
 
-    Declararties s;
+    Project s;
     EXPECT_EQ(loadProjectBytes(s, bytes), ProjectLoadStatus::Complete);
     expectSameEntries(s.ProjectTable, {a, b});
     EXPECT_EQ(s.SetShift[3], "-0001+00+00+00+00+00");
@@ -63,7 +63,7 @@ TEST(ProjectFile, HandBuiltFileLoadsEveryField) {
 TEST(ProjectFile, OneEntryWithBlankMasksIs450BytesAndThePath) {
     TempDir dir;
     writePhoto(dir.file("a.jpg"), "2011:09:24 15:11:15");
-    Declararties s;
+    Project s;
     clearProject(s);
     addSelectedFiles(s, dir.path(), {"a.jpg"}, "");
     const std::string path = dir.file("p.kvo");
@@ -72,7 +72,7 @@ TEST(ProjectFile, OneEntryWithBlankMasksIs450BytesAndThePath) {
     EXPECT_EQ(bytes.size(), 450 + dir.file("a.jpg").size());
     EXPECT_EQ(bytes, "KVO01" + setMasks() + std::string(2, '\0') + entryBytes(s.ProjectTable[0]));
 
-    Declararties t;
+    Project t;
     EXPECT_EQ(loadProjectFile(t, path), ProjectLoadStatus::Complete);
     expectSameEntries(t.ProjectTable, s.ProjectTable);
     // The next photo added follows the loaded entries.
@@ -81,17 +81,17 @@ TEST(ProjectFile, OneEntryWithBlankMasksIs450BytesAndThePath) {
 }
 
 TEST(ProjectFile, CountFieldIsTheLastPosition) {
-    Declararties s = projectWithDates(std::vector<std::string>(256, "2001:01:01 00:00:00"));
+    Project s = projectWithDates(std::vector<std::string>(256, "2001:01:01 00:00:00"));
     std::string out;
     ASSERT_TRUE(serializeProject(s, out));
     EXPECT_EQ(out.substr(5 + 15 * 21, 2), std::string("\x00\xFF", 2));
-    Declararties t;
+    Project t;
     EXPECT_EQ(loadProjectBytes(t, out), ProjectLoadStatus::Complete);
     EXPECT_EQ(t.EntryCount(), 256);
 }
 
 TEST(ProjectFile, EmptyProjectKeepsItsSetMasks) {
-    Declararties s;
+    Project s;
     clearProject(s);
     s.SetShift[15] = "+0000+00+01+00+00+00";
     std::string out;
@@ -101,14 +101,14 @@ TEST(ProjectFile, EmptyProjectKeepsItsSetMasks) {
         for (int n = 1; n <= 15; ++n) m += field(n == 15 ? "+0000+00+01+00+00+00" : BlankMask);
         return m;
     }() + "\xFF\xFF");
-    Declararties t = projectWithDates({"2001:01:01 00:00:00"});
+    Project t = projectWithDates({"2001:01:01 00:00:00"});
     EXPECT_EQ(loadProjectBytes(t, out), ProjectLoadStatus::Complete);
     EXPECT_EQ(t.EntryCount(), 0);
     EXPECT_EQ(t.SetShift[15], "+0000+00+01+00+00+00");
 }
 
 TEST(ProjectFile, ForeignFileLoadsNothing) {
-    Declararties s = projectWithDates({"2001:01:01 00:00:00"});
+    Project s = projectWithDates({"2001:01:01 00:00:00"});
     s.SetShift[2] = "+0000+00+01+00+00+00";
     EXPECT_EQ(loadProjectBytes(s, buildJpeg().bytes), ProjectLoadStatus::NotProject);
     EXPECT_EQ(s.EntryCount(), 0);
@@ -122,7 +122,7 @@ TEST(ProjectFile, ForeignFileLoadsNothing) {
 
 // Every prefix of a saved project loads the entries that are whole in it, and nothing else.
 TEST(ProjectFile, EveryPrefixLoadsWhatIsWhole) {
-    Declararties s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00"});
+    Project s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00"});
     s.ProjectTable[1].ProjectRemark = "note";
     s.ProjectTable[2].ProjectShift = "+0000+00+00-02+00+00";
     s.SetShift[7] = "+0001+00+00+00+00+00";
@@ -133,7 +133,7 @@ TEST(ProjectFile, EveryPrefixLoadsWhatIsWhole) {
     for (const auto& e : s.ProjectTable) entryEnds.push_back(end += entryBytes(e).size());
 
     for (std::size_t len = 0; len <= bytes.size(); ++len) {
-        Declararties t;
+        Project t;
         const auto status = loadProjectBytes(t, std::string_view(bytes).substr(0, len));
         std::size_t whole = 0;
         while (whole < entryEnds.size() && entryEnds[whole] <= len) ++whole;
@@ -152,7 +152,7 @@ TEST(ProjectFile, StopsAtALengthOutOfRange) {
     // The second entry's path length has its high byte at 128.
     std::string damaged = "KVO01" + setMasks() + std::string("\x00\x02", 2) + entryBytes(a) + entryBytes(b);
     damaged[5 + 15 * 21 + 2 + entryBytes(a).size() + 2 + 79] = '\x80';
-    Declararties s;
+    Project s;
     EXPECT_EQ(loadProjectBytes(s, damaged), ProjectLoadStatus::Damaged);
     expectSameEntries(s.ProjectTable, {a});
 
@@ -168,7 +168,7 @@ TEST(ProjectFile, EmptyLineStillMakesOneRow) {
     ProjectEntry a = makeEntry(1, "SET 01", "2001:01:01 00:00:00", "a.jpg");
     a.ProjectLine.clear();
     a.ProjectDate.clear();
-    Declararties s;
+    Project s;
     EXPECT_EQ(loadProjectBytes(s, "KVO01" + setMasks() + std::string(2, '\0') + entryBytes(a)),
               ProjectLoadStatus::Complete);
     expectSameEntries(s.ProjectTable, {a});
@@ -179,14 +179,14 @@ TEST(ProjectFile, CountAbove9999LoadsTheFirst9999) {
     std::string bytes = "KVO01" + setMasks() + std::string("\x27\x0F", 2);  // positions 0..9999
     const std::string one = entryBytes(a);
     for (int i = 0; i < 10000; ++i) bytes += one;
-    Declararties s;
+    Project s;
     EXPECT_EQ(loadProjectBytes(s, bytes), ProjectLoadStatus::Damaged);
     EXPECT_EQ(s.EntryCount(), MaxEntries);
 }
 
 TEST(ProjectFile, SaveRefusesTextsLongerThanTheLengthField) {
     TempDir dir;
-    Declararties s = projectWithDates({"2001:01:01 00:00:00"});
+    Project s = projectWithDates({"2001:01:01 00:00:00"});
     const std::string path = dir.file("p.kvo");
     ASSERT_TRUE(saveProject(s, path));
     const std::string before = readBytes(path);

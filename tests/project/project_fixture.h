@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
+#include "project/project.h"
 #include "project/project_file.h"
 #include "project/project_list.h"
 #include "tests/support/jpeg_builder.h"
@@ -26,10 +26,9 @@ inline ProjectEntry makeEntry(int number, const std::string& set, const std::str
 }
 
 // A project of entries numbered 1.. with the given dates, all in set 1, named p<i>.jpg.
-inline Declararties projectWithDates(const std::vector<std::string>& dates) {
-    Declararties s;
+inline Project projectWithDates(const std::vector<std::string>& dates) {
+    Project s;
     for (int n = 1; n <= 15; ++n) s.SetShift[n] = BlankMask;
-    s.ListClickEnabled = true;
     for (std::size_t i = 0; i < dates.size(); ++i)
         s.ProjectTable.push_back(makeEntry(int(i) + 1, "SET 01", dates[i], "p" + std::to_string(i) + ".jpg"));
     return s;
@@ -76,7 +75,7 @@ inline void expectSameEntries(const std::vector<ProjectEntry>& got, const std::v
 }
 
 // Line i carries number i + 1 and every line is 79 characters long.
-inline void expectInvariants(const Declararties& s) {
+inline void expectInvariants(const Project& s) {
     for (int i = 0; i < s.EntryCount(); ++i) {
         const std::string& line = s.ProjectTable[i].ProjectLine;
         ASSERT_EQ(line.size(), 79u) << "row " << i;

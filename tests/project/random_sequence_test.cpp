@@ -35,9 +35,8 @@ TEST_P(RandomSequence, InvariantsHoldAfterEveryOperation) {
         return std::string(buf);
     };
 
-    Declararties s;
+    Project s;
     clearProject(s);
-    s.ListClickEnabled = true;
     for (int step = 0; step < 400; ++step) {
         const int op = pick(10);
         SCOPED_TRACE("step " + std::to_string(step) + " op " + std::to_string(op));
@@ -72,7 +71,7 @@ TEST_P(RandomSequence, InvariantsHoldAfterEveryOperation) {
         case 8: {
             std::string bytes;
             ASSERT_TRUE(serializeProject(s, bytes));
-            Declararties t;
+            Project t;
             ASSERT_EQ(loadProjectBytes(t, bytes), ProjectLoadStatus::Complete);
             expectSameEntries(t.ProjectTable, s.ProjectTable);
             EXPECT_EQ(t.SetShift, s.SetShift);

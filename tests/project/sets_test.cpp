@@ -29,12 +29,11 @@ struct CorrectionCase {
 class Corrected : public ::testing::TestWithParam<CorrectionCase> {};
 
 TEST_P(Corrected, OwnMaskFirstThenTheSetsMask) {
-    Declararties s = projectWithDates({GetParam().date});
+    Project s = projectWithDates({GetParam().date});
     s.ProjectTable[0].ProjectLine = makeEntry(1, "SET 12", GetParam().date, "a").ProjectLine;
     s.ProjectTable[0].ProjectShift = GetParam().own;
     s.SetShift[12] = GetParam().setMask;
     s.SetShift[1] = "+0000+00+00+05+00+00";  // another set's mask plays no part
-    s.ChangeTarget = ChangeSet;               // the export and the lines use the ordinary arithmetic
     EXPECT_EQ(correctedTimestamp(s, 0), GetParam().want);
 }
 
@@ -52,13 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Sets, SelectSetAddsToTheSelection) {
-    Declararties s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00",
+    Project s = projectWithDates({"2001:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00",
                                        "2004:01:01 00:00:00", "2005:01:01 00:00:00"});
     for (int i : {1, 4}) s.ProjectTable[i] = makeEntry(i + 1, "SET 03", "2001:01:01 00:00:00", "x");
     s.ProjectTable[2].Selected = true;
-    s.ListClickEnabled = false;
     selectSet(s, 3);
-    EXPECT_TRUE(s.ListClickEnabled);
     std::vector<bool> sel;
     for (const auto& e : s.ProjectTable) sel.push_back(e.Selected);
     EXPECT_EQ(sel, (std::vector<bool>{false, true, true, false, true}));
@@ -67,16 +64,14 @@ TEST(Sets, SelectSetAddsToTheSelection) {
 }
 
 TEST(Sets, NewMaskRewritesOnlyTheSetsLinesFromEachEntrysOwnTime) {
-    Declararties s;
+    Project s;
     clearProject(s);
     s.ProjectTable = {makeEntry(1, "SET 02", "1999:12:31 23:30:00", "a"), makeEntry(2, "SET 01", "2005:05:05 05:05:05", "b"),
                       makeEntry(3, "SET 02", "2011:09:24 15:11:15", "c")};
     s.ProjectTable[2].ProjectShift = "+0000+00+00+00+10+00";
     const auto before = s.ProjectTable;
-    s.ChangeTarget = ChangeSet;
 
     applySetMask(s, 2, "+0000+00+00+01+00+00");
-    EXPECT_EQ(s.ChangeTarget, ChangeNone);
     EXPECT_EQ(s.SetShift[2], "+0000+00+00+01+00+00");
     EXPECT_EQ(shownTime(s.ProjectTable[0]), "2000:01:01 00:30:00");  // the whole new year is shown
     EXPECT_EQ(shownTime(s.ProjectTable[2]), "2011:09:24 16:21:15");

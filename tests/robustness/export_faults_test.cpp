@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
 #include "metadata/exif_reader.h"
 #include "project/export.h"
 #include "project/project_file.h"
@@ -30,7 +29,7 @@ struct Sources {
     std::string folder = dir.file("photos");
     std::vector<std::string> names;
     std::map<std::string, std::string> bytes;  // path -> content when the test began
-    Declararties s;
+    Project s;
 
     explicit Sources(std::vector<std::string> fileNames = {"a.jpg", "b.jpg", "c.jpg"}) : names(std::move(fileNames)) {
         ::mkdir(folder.c_str(), 0755);
@@ -46,10 +45,9 @@ struct Sources {
     }
 
     std::vector<ExportSkip> exportTo(const std::string& folderText, const std::string& base = "Trip") {
-        if (!prepareExportFolder(s, folderText)) return {{-1, "", "folder"}};
-        ExportProgress progress;
-        progress.baseName = [base] { return base; };
-        return exportProject(s, progress);
+        const std::string folder = prepareExportFolder(folderText);
+        if (folder.empty()) return {{-1, "", "folder"}};
+        return exportProject(s, {folder, base}).skipped;
     }
 
     void expectSourcesUnchanged() const {
@@ -64,16 +62,16 @@ struct Sources {
         const std::string& source = bytes.at(folder + "/" + names[static_cast<std::size_t>(index)]);
         const std::string got = readBytes(copy);
         ASSERT_EQ(got.size(), source.size()) << copy;
-        Declararties r;
-        ASSERT_TRUE(readExif(r, copy));
-        ASSERT_TRUE(r.ExifFound[ExifOriginal] && r.ExifFound[ExifDigitized]);
+        const PhotoMetadata r = readExif(copy);
+        ASSERT_TRUE(r.readable);
+        ASSERT_TRUE(r.has(ExifOriginal) && r.has(ExifDigitized));
         for (std::size_t i = 0; i < got.size(); ++i) {
             const auto inDate = [&](std::int32_t pos) { return i >= std::size_t(pos) && i < std::size_t(pos) + 19; };
-            if (!inDate(r.ExifFields.DateTimeOriginalPos) && !inDate(r.ExifFields.DateTimeDigitizedPos)) {
+            if (!inDate(r.fields.DateTimeOriginalPos) && !inDate(r.fields.DateTimeDigitizedPos)) {
                 ASSERT_EQ(got[i], source[i]) << copy << " differs at " << i;
             }
         }
-        EXPECT_EQ(r.ExifFields.DateTimeOriginal.substr(1), "2011:09:2" + std::to_string(index + 1) + " 15:11:15");
+        EXPECT_EQ(r.fields.DateTimeOriginal.substr(1), "2011:09:2" + std::to_string(index + 1) + " 15:11:15");
     }
 };
 
@@ -112,6 +110,37 @@ TEST(ExportFaults, ReadOnlyFileOfTheSameNameIsLeftAlone) {
     src.expectSourcesUnchanged();
 }
 
+// As an ordinary user, with read-only (0444) photos: every copy gets its corrected dates, and the
+// source's permission bits plus owner write, less the umask. Run again, the copies are replaced.
+TEST(ExportFaults, ReadOnlySourcesAsAnOrdinaryUser) {
+    Sources src;
+    src.s.SetShift[1] = "+0000+00+00+01+00+00";
+    for (const auto& [path, content] : src.bytes) ::chmod(path.c_str(), 0444);
+    const std::string out = src.dir.file("out");
+    ::mkdir(out.c_str(), 0777);
+    ::chmod(out.c_str(), 0777);
+    openPathForOthers(src.folder);
+    const int status = inChildAsNobody([&] {
+        ::umask(022);
+        for (int run = 0; run < 2; ++run) {
+            const ExportReport r = exportProject(src.s, {out, "Trip"});
+            if (r.copied != 3 || !r.skipped.empty()) return 10 + run;
+        }
+        return 0;
+    });
+    ASSERT_EQ(status, 0);
+    for (int i = 0; i < 3; ++i) {
+        const std::string copy = out + "/Trip000" + std::to_string(i + 1) + ".JPG";
+        const PhotoMetadata m = readExif(copy);
+        EXPECT_EQ(m.fields.DateTimeOriginal.substr(1), "2011:09:2" + std::to_string(i + 1) + " 16:11:15");
+        EXPECT_EQ(m.fields.DateTimeDigitized.substr(1), "2011:09:2" + std::to_string(i + 1) + " 16:11:15");
+        struct stat st {};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0644u) << copy;
+    }
+    src.expectSourcesUnchanged();
+}
+
 TEST(ExportFaults, FolderThatCannotBeCreated) {
     Sources src;
     const std::string ro = src.dir.file("readonly");
@@ -123,8 +152,7 @@ TEST(ExportFaults, FolderThatCannotBeCreated) {
     writeBytes(src.dir.file("a-file"), "x");
     if (mount.ok()) folders.push_back(ro + "/out");
     for (const std::string& folder : folders) {
-        Declararties s = src.s;
-        EXPECT_FALSE(prepareExportFolder(s, folder)) << folder;
+        EXPECT_EQ(prepareExportFolder(folder), "") << folder;
         const RunResult r = runCli({"export", project, folder, "Trip"});
         EXPECT_NE(r.status, 0) << folder;
         EXPECT_FALSE(r.err.empty());
@@ -159,11 +187,9 @@ TEST(ExportFaults, FullDiskLeavesOnlyWholeCopies) {
     ::mkdir(out.c_str(), 0755);
     // The small photos fit under the limit, the large one does not.
     const int status = inChildWithFileSizeLimit(8192, [&] {
-        ExportProgress progress;
-        progress.baseName = [] { return std::string("Trip"); };
-        Declararties s = src.s;
-        if (!prepareExportFolder(s, out)) return 3;
-        const auto skips = exportProject(s, progress);
+        const std::string folder = prepareExportFolder(out);
+        if (folder.empty()) return 3;
+        const auto skips = exportProject(src.s, {folder, "Trip"}).skipped;
         return skips.size() == 1 && skips[0].index == 1 ? 0 : 4;
     });
     EXPECT_EQ(status, 0) << "the large copy must be reported as skipped";

@@ -40,7 +40,7 @@ ProjectEntry entry(int number, const std::string& name, const std::string& mask)
     return {line, "/photos/" + name, std::string(1, '\0') + "2011:09:24 15:11:15", mask, ""};
 }
 
-void fillProject(Declararties& s, int entries) {
+void fillProject(Project& s, int entries) {
     clearProject(s);
     s.SetShift[3] = "+0000+00+00+01+00+00";
     for (int i = 0; i < entries; ++i)
@@ -58,8 +58,8 @@ struct OwnFile {
 };
 
 const OwnFile ownFiles[] = {
-    {"project", "trip.kvo", [](Declararties& s) { fillProject(s, 1); }, [](Declararties& s) { fillProject(s, 60); },
-     [](Declararties& s) { return saveProject(s, s.ProgramFolder + "/trip.kvo"); }},
+    {"project", "trip.kvo", [](Declararties& s) { fillProject(s.project, 1); }, [](Declararties& s) { fillProject(s.project, 60); },
+     [](Declararties& s) { return saveProject(s.project, s.ProgramFolder + "/trip.kvo"); }},
     {"settings", "Kavelora.ini", [](Declararties& s) { s.LanguageName = "KaveloraNL.lng"; },
      [](Declararties& s) { s.LanguageName = std::string(300, 'n') + ".lng"; },
      [](Declararties& s) { return !saveSettings(s).empty(); }},
@@ -70,9 +70,9 @@ const OwnFile ownFiles[] = {
      },
      [](Declararties& s) {
          s.LanguageTextCount = 100;
-         loadLanguageTable(s);
+         loadLanguageTable(s.LanguageTable, s.ProgramFolder, "");
      },
-     [](Declararties& s) { return writeLanguageFile(s); }},
+     [](Declararties& s) { return writeLanguageFile(s.LanguageTable, s.LanguageTextCount, s.ProgramFolder); }},
 };
 
 void PrintTo(const OwnFile& f, std::ostream* os) { *os << f.name; }
@@ -127,7 +127,7 @@ bool sameEntry(const ProjectEntry& a, const ProjectEntry& b) {
 }
 
 void checkProject(const std::string& full, const std::string& damaged) {
-    Declararties whole, s;
+    Project whole, s;
     loadProjectBytes(whole, full);
     loadProjectBytes(s, damaged);
     ASSERT_LE(s.EntryCount(), MaxEntries);
@@ -140,7 +140,7 @@ void checkProject(const std::string& full, const std::string& damaged) {
     // What was loaded saves and loads back unchanged: every line as stored.
     std::string saved;
     if (serializeProject(s, saved)) {
-        Declararties r;
+        Project r;
         EXPECT_EQ(loadProjectBytes(r, saved), ProjectLoadStatus::Complete);
         ASSERT_EQ(r.EntryCount(), s.EntryCount());
         for (int i = 0; i < s.EntryCount(); ++i) EXPECT_TRUE(sameEntry(r.ProjectTable[i], s.ProjectTable[i]));
@@ -148,13 +148,12 @@ void checkProject(const std::string& full, const std::string& damaged) {
 }
 
 void checkLanguage(const std::string&, const std::string& damaged) {
-    Declararties s;
-    s.LanguageTextCount = 100;
-    loadLanguageTable(s);
-    s.LanguageTable[100] = "kept";
-    applyLanguageBytes(s, damaged);
-    EXPECT_EQ(s.LanguageTable[100], "kept");
-    for (const std::string& t : s.LanguageTable) EXPECT_EQ(t.find_first_of("\r\n"), std::string::npos);
+    TextTable table;
+    loadLanguageTable(table, "", "");
+    table[100] = "kept";
+    applyLanguageBytes(table, damaged);
+    EXPECT_EQ(table[100], "kept");
+    for (const std::string& t : table) EXPECT_EQ(t.find_first_of("\r\n"), std::string::npos);
 }
 
 void checkSettings(const std::string&, const std::string& damaged) {
@@ -169,7 +168,7 @@ void checkSettings(const std::string&, const std::string& damaged) {
 const Reader readers[] = {
     {"project",
      [] {
-         Declararties s;
+         Project s;
          fillProject(s, 4);
          s.ProjectTable[2].ProjectRemark = "a remark";
          std::string out;
@@ -179,10 +178,9 @@ const Reader readers[] = {
      checkProject},
     {"language",
      [] {
-         Declararties s;
-         s.LanguageTextCount = 100;
-         loadLanguageTable(s);
-         return languageFileText(s);
+         TextTable table;
+         loadLanguageTable(table, "", "");
+         return languageFileText(table, 100);
      },
      checkLanguage},
     {"settings",

@@ -92,16 +92,14 @@ class UnwritablePhoto : public ::testing::TestWithParam<Fault> {};
 TEST_P(UnwritablePhoto, SaveFotoLeavesPhotoAndBackupAndSaysSo) {
     const Fault& fault = GetParam();
     PhotoFolder f(fault.withOld);
-    Declararties s;
-    ASSERT_TRUE(readExif(s, f.photo));
-    ASSERT_TRUE(s.ExifFound[ExifOriginal]);
-    s.CurrentPhotoPath = f.photo;
-    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
+    const PhotoMetadata m = readExif(f.photo);
+    ASSERT_TRUE(m.has(ExifOriginal));
 
     Guard guard = fault.apply(f);
     if (!guard) GTEST_SKIP() << "this fault cannot be made here";
-    std::string target;
-    EXPECT_FALSE(writeTimestamps(s, target));
+    const WriteResult r = writeTimestamps(f.photo, m, {NewTime, ""});
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.empty());
     guard.reset();
     expectUntouched(f, fault);
 }
@@ -118,9 +116,7 @@ TEST_P(UnwritablePhoto, CliShiftLeavesPhotoAndBackupAndExitsOne) {
     EXPECT_FALSE(r.err.empty()) << "the failure is named on stderr";
     expectUntouched(f, fault);
 
-    Declararties s;
-    ASSERT_TRUE(readExif(s, good.photo));
-    EXPECT_EQ(s.ExifFields.DateTimeOriginal.substr(1), "2009:07:15 11:20:30");
+    EXPECT_EQ(readExif(good.photo).fields.DateTimeOriginal.substr(1), "2009:07:15 11:20:30");
     EXPECT_EQ(readBytes(good.old), good.bytes);
 }
 
@@ -131,14 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Faults, UnwritablePhoto, ::testing::ValuesIn(faults),
 TEST(UnwritablePhotoForUser, SaveFotoAsUnprivilegedUser) {
     PhotoFolder f;
     openPathForOthers(f.folder);
-    Declararties s;
-    ASSERT_TRUE(readExif(s, f.photo));
-    s.CurrentPhotoPath = f.photo;
-    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
-    const int result = inChildAsNobody([&] {
-        std::string target;
-        return writeTimestamps(s, target) ? 1 : 0;
-    });
+    const PhotoMetadata m = readExif(f.photo);
+    const int result = inChildAsNobody([&] { return writeTimestamps(f.photo, m, {NewTime, ""}).ok ? 1 : 0; });
     ASSERT_NE(result, 121) << "could not drop to the unprivileged user";
     EXPECT_EQ(result, 0);
     EXPECT_EQ(readBytes(f.photo), f.bytes);
@@ -148,14 +138,9 @@ TEST(UnwritablePhotoForUser, SaveFotoAsUnprivilegedUser) {
 // The disk fills while the backup copy is made: the backup of the earlier save and the photo stay.
 TEST(UnwritablePhotoForUser, FullDiskDuringBackupKeepsEarlierBackup) {
     PhotoFolder f;
-    Declararties s;
-    ASSERT_TRUE(readExif(s, f.photo));
-    s.CurrentPhotoPath = f.photo;
-    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
-    const int result = inChildWithFileSizeLimit(static_cast<long>(f.bytes.size() / 2), [&] {
-        std::string target;
-        return writeTimestamps(s, target) ? 1 : 0;
-    });
+    const PhotoMetadata m = readExif(f.photo);
+    const int result = inChildWithFileSizeLimit(static_cast<long>(f.bytes.size() / 2),
+                                                [&] { return writeTimestamps(f.photo, m, {NewTime, ""}).ok ? 1 : 0; });
     EXPECT_EQ(result, 0) << "the failed backup is reported";
     EXPECT_EQ(readBytes(f.photo), f.bytes);
     EXPECT_EQ(readBytes(f.old), PreviousBackup);
@@ -167,15 +152,10 @@ TEST(UnwritablePhotoForUser, FullDiskDuringBackupKeepsEarlierBackup) {
 // The photo was cut short by another program after it was read: nothing is written past its end.
 TEST(UnwritablePhotoForUser, PhotoCutShortAfterReading) {
     PhotoFolder f;
-    Declararties s;
-    ASSERT_TRUE(readExif(s, f.photo));
-    s.CurrentPhotoPath = f.photo;
-    s.ExifFields.DateTimeOriginal = std::string(1, '\0') + NewTime;
-    s.ExifFields.DateTimeDigitized = std::string(1, '\0') + NewTime;
-    const std::string cut = f.bytes.substr(0, static_cast<std::size_t>(s.ExifFields.DateTimeDigitizedPos) + 4);
+    const PhotoMetadata m = readExif(f.photo);
+    const std::string cut = f.bytes.substr(0, static_cast<std::size_t>(m.fields.DateTimeDigitizedPos) + 4);
     writeBytes(f.photo, cut);
-    std::string target;
-    EXPECT_FALSE(writeTimestamps(s, target));
+    EXPECT_FALSE(writeTimestamps(f.photo, m, {NewTime, NewTime}).ok);
     EXPECT_EQ(readBytes(f.photo).size(), cut.size());
 }
 

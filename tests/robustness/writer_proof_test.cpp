@@ -67,37 +67,26 @@ TEST_P(WriterProof, ShiftsAndSavesChangeOnlyTheDates) {
                            "+0003-02-15+00-01+07"};
     std::vector<std::int64_t> dates;
     for (const char* mask : masks) {
-        Declararties s;
-        ASSERT_TRUE(readExif(s, photo));
-        s.CurrentPhotoPath = photo;
+        const PhotoMetadata s = readExif(photo);
+        ASSERT_TRUE(s.readable);
         dates = {};
-        std::string wantOriginal, wantDigitized;
-        if (s.ExifFound[ExifOriginal]) {
-            wantOriginal = applyShift(s.ExifFields.DateTimeOriginal, mask);
-            s.ExifFields.DateTimeOriginal = std::string(1, '\0') + wantOriginal;
-            dates.push_back(s.ExifFields.DateTimeOriginalPos);
-        }
-        if (s.ExifFound[ExifDigitized]) {
-            wantDigitized = applyShift(s.ExifFields.DateTimeDigitized, mask);
-            s.ExifFields.DateTimeDigitized = std::string(1, '\0') + wantDigitized;
-            dates.push_back(s.ExifFields.DateTimeDigitizedPos);
-        }
+        for (const DateSlot& d : s.dateSlots) dates.push_back(d.offset);
+        TimestampChange change;
+        if (s.has(ExifOriginal)) change.original = applyShift(s.fields.DateTimeOriginal, mask);
+        if (s.has(ExifDigitized)) change.digitized = applyShift(s.fields.DateTimeDigitized, mask);
         const std::string before = readBytes(photo);
-        std::string target;
-        EXPECT_TRUE(writeTimestamps(s, target));
+        const WriteResult w = writeTimestamps(photo, s, change);
+        EXPECT_TRUE(w.ok) << w.error;
         expectOnlyDatesDiffer(before, readBytes(photo), dates);
-        EXPECT_EQ(readBytes(photo + ".old"), before);
+        // A backup is made only when something is written.
+        if (w.slotsWritten > 0) EXPECT_EQ(readBytes(photo + ".old"), before);
 
-        Declararties r;
-        ASSERT_TRUE(readExif(r, photo));
-        EXPECT_EQ(r.ExifFound, s.ExifFound);
-        if (r.ExifFound[ExifOriginal]) {
-            EXPECT_EQ(r.ExifFields.DateTimeOriginal.substr(1), wantOriginal);
-        }
-        if (r.ExifFound[ExifDigitized]) {
-            EXPECT_EQ(r.ExifFields.DateTimeDigitized.substr(1), wantDigitized);
-        }
-        EXPECT_EQ(r.ExifFields.UserComment, s.ExifFields.UserComment);
+        const PhotoMetadata r = readExif(photo);
+        ASSERT_TRUE(r.readable);
+        EXPECT_EQ(r.found, s.found);
+        if (r.has(ExifOriginal)) EXPECT_EQ(r.fields.DateTimeOriginal.substr(1), change.original);
+        if (r.has(ExifDigitized)) EXPECT_EQ(r.fields.DateTimeDigitized.substr(1), change.digitized);
+        EXPECT_EQ(r.fields.UserComment, s.fields.UserComment);
     }
 
     // The command-line tool's shift, without a backup.

@@ -69,7 +69,7 @@ private:
 private slots:
     void init() {
         s = Declararties{};
-        kavelora::loadLanguageTable(s);
+        kavelora::loadLanguageTable(s.LanguageTable, kavelora::languageFolder(s.ProgramFolder), s.LanguageName);
         main = std::make_unique<QWidget>();
         main->setGeometry(100, 100, 900, 700);
         main->show();

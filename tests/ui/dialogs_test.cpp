@@ -63,7 +63,7 @@ private:
 private slots:
     void init() {
         s = Declararties{};
-        kavelora::loadLanguageTable(s);
+        kavelora::loadLanguageTable(s.LanguageTable, kavelora::languageFolder(s.ProgramFolder), s.LanguageName);
         main = std::make_unique<QWidget>();
         main->setGeometry(140, 90, 1000, 700);
         main->show();
@@ -248,9 +248,9 @@ private slots:
             kt::writeBytes(photos + "/" + name, kt::buildJpeg(image).bytes);
             names.push_back(name);
         }
-        QCOMPARE(kavelora::addSelectedFiles(s, photos, names, "SET 02"), 3);
-        s.ProjectTable[1].ProjectShift = "+0000+00+00+01+00+00";
-        s.SetShift[2] = "+0000+00+00+01+00+00";
+        QCOMPARE(kavelora::addSelectedFiles(s.project, photos, names, "SET 02"), 3);
+        s.project.ProjectTable[1].ProjectShift = "+0000+00+00+01+00+00";
+        s.project.SetShift[2] = "+0000+00+00+01+00+00";
         s.ExportFolder = out;
         const std::string source = kt::readBytes(photos + "/b.JPG");
 
@@ -284,8 +284,8 @@ private slots:
         QVERIFY(!dialog.running());
         QCOMPARE(dialog.windowTitle(), QString("Progress exporting photos"));
         QCOMPARE(child<QLabel>(&dialog, "lProgress")->text(), QString("Exporting..."));
-        QVERIFY(dialog.skipped().empty());
-        QCOMPARE(baseNameCalls, 3);
+        QVERIFY(dialog.report().skipped.empty());
+        QCOMPARE(baseNameCalls, 1);  // read once, when the export starts
         // After the last copy the bar lacks one entry's share of the full width.
         QCOMPARE(shape2->width(), kavelora::progressBarWidth(2, shape1->width(), 3));
         QVERIFY(shape2->width() < shape1->width());
@@ -296,10 +296,10 @@ private slots:
         for (const char* copy : {"Trip0001.JPG", "Trip0002.JPG", "Trip0003.JPG"})
             QVERIFY2(kt::exists(out + "/" + copy), copy);
         // The copy of the second entry carries both masks; its source is untouched.
-        Declararties check;
-        QVERIFY(kavelora::readExif(check, out + "/Trip0002.JPG"));
-        QCOMPARE(check.ExifFields.DateTimeOriginal.substr(1), std::string("2011:09:24 17:11:15"));
-        QCOMPARE(check.ExifFields.DateTimeDigitized.substr(1), std::string("2011:09:24 17:11:15"));
+        const kavelora::PhotoMetadata check = kavelora::readExif(out + "/Trip0002.JPG");
+        QVERIFY(check.readable);
+        QCOMPARE(check.fields.DateTimeOriginal.substr(1), std::string("2011:09:24 17:11:15"));
+        QCOMPARE(check.fields.DateTimeDigitized.substr(1), std::string("2011:09:24 17:11:15"));
         QCOMPARE(kt::readBytes(photos + "/b.JPG"), source);
 
         // Shown again, the bar starts from 1 and the next run replaces the copies.
@@ -307,7 +307,7 @@ private slots:
         QTimer::singleShot(0, &dialog, [&] { restarted = shape2->width() == 1 || dialog.running(); });
         dialog.exec();
         QVERIFY(restarted);
-        QCOMPARE(baseNameCalls, 6);
+        QCOMPARE(baseNameCalls, 2);
     }
 
     void progressOnAnEmptyProjectShowsAndHides() {
@@ -326,15 +326,15 @@ private slots:
     void progressReportsSkippedEntries() {
         kt::TempDir dir;
         kt::writeBytes(dir.file("a.jpg"), kt::buildJpeg().bytes);
-        QCOMPARE(kavelora::addSelectedFiles(s, dir.path(), {"a.jpg"}, "SET 01"), 1);
+        QCOMPARE(kavelora::addSelectedFiles(s.project, dir.path(), {"a.jpg"}, "SET 01"), 1);
         s.ExportFolder = dir.path();  // a copy named like the source would overwrite it
         fProgress dialog(s, main.get(), [] { return std::string("a"); });
-        s.ProjectTable[0].ProjectPath = dir.file("a0001.JPG");
+        s.project.ProjectTable[0].ProjectPath = dir.file("a0001.JPG");
         kt::writeBytes(dir.file("a0001.JPG"), kt::buildJpeg().bytes);
         const std::string before = kt::readBytes(dir.file("a0001.JPG"));
         dialog.exec();
-        QCOMPARE(dialog.skipped().size(), size_t(1));
-        QCOMPARE(dialog.skipped()[0].index, 0);
+        QCOMPARE(dialog.report().skipped.size(), size_t(1));
+        QCOMPARE(dialog.report().skipped[0].index, 0);
         QCOMPARE(kt::readBytes(dir.file("a0001.JPG")), before);
         QVERIFY(main->findChildren<QDialog*>().size() == 1);  // no message box appeared
     }
@@ -356,7 +356,7 @@ private slots:
         QTest::keyClick(text, Qt::Key_Return);
         QVERIFY(dialog.isVisible());
         QCOMPARE(text->text(), QString("holiday"));
-        QCOMPARE(s.ExifFields.UserComment, before.ExifFields.UserComment);
+        QCOMPARE(s.Shown.fields.UserComment, before.Shown.fields.UserComment);
         dialog.close();
         QVERIFY(dialog.isHidden());
     }

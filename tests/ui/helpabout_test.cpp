@@ -40,7 +40,7 @@ private slots:
     void init() {
         state_ = kavelora::Declararties();
         state_.ProgramFolder = QFile::encodeName(folder_.path()).toStdString();
-        kavelora::loadLanguageTable(state_);
+        kavelora::loadLanguageTable(state_.LanguageTable, kavelora::languageFolder(state_.ProgramFolder), state_.LanguageName);
         main_ = new QWidget;
         main_->setGeometry(100, 80, 900, 640);
         main_->show();
@@ -66,7 +66,7 @@ private slots:
         QVERIFY(kavelora::writeFileReplacing(kavelora::joinPath(state_.ProgramFolder, "KaveloraNL.lng"),
                                              "<NL>Nederlands\r\n<70>Algemeen\r\n<04>Hulp\r\n"));
         state_.LanguageName = "KaveloraNL.lng";
-        kavelora::loadLanguageTable(state_);
+        kavelora::loadLanguageTable(state_.LanguageTable, kavelora::languageFolder(state_.ProgramFolder), state_.LanguageName);
         QCOMPARE(label(help, "Label1"), QString("General"));
 
         QTest::mouseClick(help->findChild<QPushButton*>("Command1"), Qt::LeftButton);

@@ -97,7 +97,7 @@ private:
     QString text(const char* label) { return child<QLabel>(label)->text(); }
     QListWidget* files() { return child<QListWidget>("File1"); }
     QListView* list() { return child<QListView>("sortlijst"); }
-    std::string line(int i) { return s->ProjectTable.at(i).ProjectLine; }
+    std::string line(int i) { return s->project.ProjectTable.at(i).ProjectLine; }
 
     void writePhoto(const char* name, const ExifImage& img) { writeBytes(photos->file(name), buildJpeg(img).bytes); }
 
@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(child<QComboBox>("setselectie")->count(), 15);
         QCOMPARE(child<QComboBox>("setselectie")->currentText(), QString());
         QVERIFY(!text("bodeml").isEmpty());
-        QCOMPARE(s->SetShift[1], kavelora::BlankMask);
+        QCOMPARE(s->project.SetShift[1], kavelora::BlankMask);
     }
 
     void menusHoldTheirItemsInOrder() {
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(files()->count(), 4);
         files()->setCurrentRow(3);
         w->openPhotoFromFileList(files()->item(3));
-        QCOMPARE(s->CurrentPhotoPath, latin1);
+        QCOMPARE(s->Shown.path, latin1);
         QCOMPARE(text("fabricantl"), QString(": Canon"));
         std::filesystem::remove(latin1);
         QCOMPARE(files()->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -330,7 +330,7 @@ private slots:
         // Not a JPEG: the panel stays as it was, the path is taken.
         doubleClickFile("fake.jpg");
         QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("broken.jpg")));
-        QCOMPARE(s->CurrentPhotoPath, photos->file("fake.jpg"));
+        QCOMPARE(s->Shown.path, photos->file("fake.jpg"));
     }
 
     void editOriginalDateCombinedAndSave() {
@@ -389,14 +389,24 @@ private slots:
         // The file was cut short after it was read: the dates lie past its end and cannot be written.
         const std::string cut = built.bytes.substr(0, built.originalPos + 5);
         writeBytes(photos->file("p.jpg"), cut);
+        // The failure is reported, naming the photo.
+        QStringList reported;
+        whenShown<QDialog>([&reported](QDialog* d) {
+            if (d->objectName() != "reportdialog") return;
+            auto* lines = childOf<QListWidget>(d, "reportlist");
+            for (int i = 0; i < lines->count(); ++i) reported << lines->item(i)->text();
+            QTest::mouseClick(childOf<QAbstractButton>(d, "reportok"), Qt::LeftButton);
+        });
         click("savefotobutton");
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(reported[0].startsWith(QString::fromStdString(photos->file("p.jpg"))));
         QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
         QCOMPARE(readBytes(photos->file("p.jpg")), cut);
     }
 
     void projectListOperations() {
         addThree();
-        QCOMPARE(s->EntryCount(), 3);
+        QCOMPARE(s->project.EntryCount(), 3);
         QCOMPARE(list()->model()->rowCount(), 3);
         QCOMPARE(line(0).substr(0, 21), std::string(" 0001  |  SET 01  |  "));
         QCOMPARE(line(0).substr(49), std::string("a.JPG") + std::string(25, ' '));
@@ -413,7 +423,7 @@ private slots:
         click("omlaag");
         QVERIFY(line(2).find("a.JPG") != std::string::npos);
         QCOMPARE(line(2).substr(0, 5), std::string(" 0003"));
-        QCOMPARE(s->ProjectTable[2].ProjectPath, photos->file("a.JPG"));
+        QCOMPARE(s->project.ProjectTable[2].ProjectPath, photos->file("a.JPG"));
         click("omhoog");
         click("omlaag");
         QVERIFY(line(2).find("a.JPG") != std::string::npos);
@@ -424,19 +434,19 @@ private slots:
         QVERIFY(line(1).find("b.jpg") != std::string::npos);
         QVERIFY(line(2).find("c.jpeg") != std::string::npos);
         QCOMPARE(line(0).substr(0, 5), std::string(" 0001"));
-        QCOMPARE(s->ProjectTable[0].ProjectPath, photos->file("a.JPG"));
+        QCOMPARE(s->project.ProjectTable[0].ProjectPath, photos->file("a.JPG"));
 
         click("selectall");
         QCOMPARE(list()->selectionModel()->selectedRows().size(), 3);
-        QVERIFY(s->ProjectTable[0].Selected && s->ProjectTable[1].Selected);
+        QVERIFY(s->project.ProjectTable[0].Selected && s->project.ProjectTable[1].Selected);
         click("deselect");
         QCOMPARE(list()->selectionModel()->selectedRows().size(), 0);
 
         clickLine(0);
         clickLine(2, Qt::ControlModifier);
-        QVERIFY(s->ProjectTable[0].Selected && !s->ProjectTable[1].Selected && s->ProjectTable[2].Selected);
+        QVERIFY(s->project.ProjectTable[0].Selected && !s->project.ProjectTable[1].Selected && s->project.ProjectTable[2].Selected);
         click("deletefoto");
-        QCOMPARE(s->EntryCount(), 1);
+        QCOMPARE(s->project.EntryCount(), 1);
         QCOMPARE(list()->model()->rowCount(), 1);
         QVERIFY(line(0).find("b.jpg") != std::string::npos);
         QCOMPARE(line(0).substr(0, 5), std::string(" 0001"));
@@ -446,16 +456,16 @@ private slots:
         addThree();
         clickLine(1);
         QCOMPARE(s->ChangeTarget, int(kavelora::ChangeEntry));
-        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[1].ProjectPath));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->project.ProjectTable[1].ProjectPath));
         QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
 
         // The Down key moves to the next line and shows it, as a click on it would.
         QTest::keyClick(list(), Qt::Key_Down);
-        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[2].ProjectPath));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->project.ProjectTable[2].ProjectPath));
 
         s->ListClickEnabled = false;
         clickLine(0);
-        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->ProjectTable[2].ProjectPath));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(s->project.ProjectTable[2].ProjectPath));
     }
 
     void selectSetAndShiftSet() {
@@ -486,7 +496,7 @@ private slots:
             whenShown<changedate>([](changedate* c) { clickInDialog(c, {"uurup", "okknop"}); });
         });
         click("ZetSetmasker");
-        QCOMPARE(s->SetShift[5], std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->project.SetShift[5], std::string("+0000+00+00+01+00+00"));
         QCOMPARE(s->ChangeTarget, 0);
         QCOMPARE(line(3).substr(21, 23), std::string("2000:01:01  |  00:30:00"));
         QCOMPARE(list()->model()->index(3, 0).data().toString().mid(21, 23), QString("2000:01:01  |  00:30:00"));
@@ -497,12 +507,12 @@ private slots:
             QTest::mouseClick(childOf<QPushButton>(d, "dannuleerbut"), Qt::LeftButton);
         });
         click("ZetSetmasker");
-        QCOMPARE(s->SetShift[5], std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->project.SetShift[5], std::string("+0000+00+00+01+00+00"));
     }
 
     void editProjectEntryDate() {
         addThree(11);  // SET 12, already given a mask of one hour
-        s->SetShift[12] = "+0000+00+00+01+00+00";
+        s->project.SetShift[12] = "+0000+00+00+01+00+00";
         const std::string before = readBytes(photos->file("b.jpg"));
         clickLine(1);  // b.jpg, photographed 2011:09:24 15:11:15
         std::string base;
@@ -512,11 +522,11 @@ private slots:
         });
         click("editdatorg");
         QCOMPARE(base, std::string("2011:09:24 16:11:15"));
-        QCOMPARE(s->ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->project.ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
         QCOMPARE(line(1).substr(21, 23), std::string("2011:09:24  |  17:11:15"));
         QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2011:09:24  |  17:11:15"));
         QCOMPARE(text("datorgl"), QString(": 2011:09:24 17:11:15"));
-        QCOMPARE(s->ProjectTable[1].ProjectDate.substr(1), std::string("2011:09:24 15:11:15"));
+        QCOMPARE(s->project.ProjectTable[1].ProjectDate.substr(1), std::string("2011:09:24 15:11:15"));
         QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
         QCOMPARE(readBytes(photos->file("b.jpg")), before);
         QVERIFY(!exists(photos->file("b.jpg.old")));
@@ -526,7 +536,7 @@ private slots:
         click("editdatdig");
         QCOMPARE(s->ChangeTarget, int(kavelora::ChangeFile));
         QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
-        QCOMPARE(s->ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->project.ProjectTable[1].ProjectShift, std::string("+0000+00+00+01+00+00"));
     }
 
     // Remark lines: the text after the 8-byte character code, without NULs and trailing blanks.
@@ -584,7 +594,7 @@ private slots:
 
     void exportIntoNewFolder() {
         addThree();
-        s->ProjectTable[2].ProjectShift = "+0000+00+00+01+00+00";
+        s->project.ProjectTable[2].ProjectShift = "+0000+00+00+01+00+00";
         const std::string out = photos->file("out");
         child<FolderBrowser>("FolderBrowser2")->setText(QString::fromStdString(out) + "/");
         QTest::keyClicks(child<QLineEdit>("tNaamexport"), "Trip");
@@ -593,10 +603,10 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             const std::string copy = out + "/Trip000" + std::to_string(i + 1) + ".JPG";
             QVERIFY2(exists(copy), copy.c_str());
-            Declararties probe;
-            QVERIFY(kavelora::readExif(probe, copy));
-            QCOMPARE(probe.ExifFields.DateTimeOriginal.substr(1), std::string(expected[i]));
-            QCOMPARE(probe.ExifFields.DateTimeDigitized.substr(1), std::string(expected[i]));
+            const kavelora::PhotoMetadata probe = kavelora::readExif(copy);
+            QVERIFY(probe.readable);
+            QCOMPARE(probe.fields.DateTimeOriginal.substr(1), std::string(expected[i]));
+            QCOMPARE(probe.fields.DateTimeDigitized.substr(1), std::string(expected[i]));
         }
         QVERIFY(!s->ExportActive);
         QVERIFY(!exists(photos->file("c.jpeg.old")));
@@ -604,8 +614,8 @@ private slots:
 
     void saveResetAndLoadProject() {
         addThree(2);
-        s->SetShift[3] = "+0000+00+00+01+00+00";
-        const std::vector<kavelora::ProjectEntry> entries = s->ProjectTable;
+        s->project.SetShift[3] = "+0000+00+00+01+00+00";
+        const std::vector<kavelora::ProjectEntry> entries = s->project.ProjectTable;
         const QString file = QString::fromStdString(photos->file("trip.kvo"));
 
         // Cancel: no file.
@@ -627,9 +637,9 @@ private slots:
         QVERIFY(exists(file.toStdString()));
 
         action("projectleegmaken")->trigger();
-        QCOMPARE(s->EntryCount(), 0);
+        QCOMPARE(s->project.EntryCount(), 0);
         QCOMPARE(list()->model()->rowCount(), 0);
-        QCOMPARE(s->SetShift[3], kavelora::BlankMask);
+        QCOMPARE(s->project.SetShift[3], kavelora::BlankMask);
 
         // The name chosen last is offered again.
         QString offered;
@@ -641,19 +651,19 @@ private slots:
         action("Loadproject")->trigger();
         QCOMPARE(title, QString("Load project"));
         QCOMPARE(offered, file);
-        QCOMPARE(s->EntryCount(), 3);
+        QCOMPARE(s->project.EntryCount(), 3);
         QCOMPARE(list()->model()->rowCount(), 3);
-        QCOMPARE(s->SetShift[3], std::string("+0000+00+00+01+00+00"));
+        QCOMPARE(s->project.SetShift[3], std::string("+0000+00+00+01+00+00"));
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(line(i), entries[i].ProjectLine);
-            QCOMPARE(s->ProjectTable[i].ProjectPath, entries[i].ProjectPath);
-            QCOMPARE(s->ProjectTable[i].ProjectDate, entries[i].ProjectDate);
+            QCOMPARE(s->project.ProjectTable[i].ProjectPath, entries[i].ProjectPath);
+            QCOMPARE(s->project.ProjectTable[i].ProjectDate, entries[i].ProjectDate);
         }
 
         // Cancelling the open dialog keeps the project.
         whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
         action("Loadproject")->trigger();
-        QCOMPARE(s->EntryCount(), 3);
+        QCOMPARE(s->project.EntryCount(), 3);
     }
 
     void switchLanguage() {

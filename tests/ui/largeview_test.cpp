@@ -46,7 +46,7 @@ void addOrientation(const QString& path, quint8 orientation) {
 void addEntry(kavelora::Declararties& state, const QString& path) {
     kavelora::ProjectEntry e;
     e.ProjectPath = QFile::encodeName(path).toStdString();
-    state.ProjectTable.push_back(e);
+    state.project.ProjectTable.push_back(e);
 }
 
 // What one appearance of the large view looked like.
@@ -134,7 +134,7 @@ private slots:
         QStringList paths;
         for (int i = 0; i < sizes.size(); ++i) paths << writeJpeg(dir, QString("p%1.jpg").arg(i), sizes[i]);
         for (const QString& p : paths) addEntry(state_, p);
-        state_.ProjectTable[1].Selected = true;  // selection does not matter
+        state_.project.ProjectTable[1].Selected = true;  // selection does not matter
         state_.SlideIntervalMs = 250;  // long enough for the next photo to be decoded while one is shown
         bool listClickDuringShow = true;
         connect(view_, &Toonfotogroot::photoShown, this, [&] { listClickDuringShow = state_.ListClickEnabled; });
@@ -302,7 +302,7 @@ private slots:
         window.setFileFolder(photos.path());
         QTest::mouseClick(window.findChild<QPushButton*>("allesselecteren"), Qt::LeftButton);
         QTest::mouseClick(window.findChild<QPushButton*>("Toevoegen"), Qt::LeftButton);
-        QCOMPARE(state.EntryCount(), 3);
+        QCOMPARE(state.project.EntryCount(), 3);
 
         state.SlideIntervalMs = 30;
         LargeViewWatch watch;
@@ -316,7 +316,7 @@ private slots:
         const QPoint second = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second);
         QCOMPARE(window.findChild<QLabel*>("bestnaaml")->text(),
-                 QString::fromStdString(state.ProjectTable[1].ProjectPath));
+                 QString::fromStdString(state.project.ProjectTable[1].ProjectPath));
         qunsetenv("XDG_CONFIG_HOME");
     }
 

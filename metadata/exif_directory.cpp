@@ -1,0 +1,241 @@
+#include "metadata/exif_directory.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace kavelora {
+
+namespace {
+
+// Bounds-checked reads inside the block, in the structure's byte order. Every check is made by
+// subtraction from the block's size, so no offset + size can wrap.
+class ExifBlock {
+public:
+    ExifBlock(Bytes data, bool bigEndian) : d_(data), be_(bigEndian) {}
+    std::optional<Bytes> bytes(std::uint64_t offset, std::uint64_t n) const {
+        if (n > d_.size() || offset > d_.size() - n) return std::nullopt;
+        return d_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(n));
+    }
+    std::optional<std::uint16_t> u16(std::uint64_t offset) const {
+        const auto b = bytes(offset, 2);
+        if (!b) return std::nullopt;
+        return decode16(b->data());
+    }
+    std::optional<std::uint32_t> u32(std::uint64_t offset) const {
+        const auto b = bytes(offset, 4);
+        if (!b) return std::nullopt;
+        return decode32(b->data());
+    }
+    std::uint16_t decode16(const std::uint8_t* p) const {
+        return be_ ? static_cast<std::uint16_t>(p[0] << 8 | p[1]) : static_cast<std::uint16_t>(p[1] << 8 | p[0]);
+    }
+    std::uint32_t decode32(const std::uint8_t* p) const {
+        return be_ ? (std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3])
+                   : (std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0]);
+    }
+
+private:
+    Bytes d_;
+    bool be_;
+};
+
+// Item size of a TIFF type; 0 for a type code outside 1..12, whose entries are skipped.
+std::uint64_t itemSize(std::uint16_t type) {
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;
+    case 3: case 8: return 2;
+    case 4: case 9: case 11: return 4;
+    case 5: case 10: case 12: return 8;
+    default: return 0;
+    }
+}
+
+std::string text(Bytes b) { return std::string(reinterpret_cast<const char*>(b.data()), b.size()); }
+
+constexpr std::uint16_t TagMake = 0x010F, TagModel = 0x0110, TagExifPointer = 0x8769;
+constexpr std::uint16_t TagOriginal = 0x9003, TagDigitized = 0x9004, TagComment = 0x9286;
+constexpr std::uint16_t TagWidth = 0xA002, TagHeight = 0xA003;
+constexpr std::uint32_t DamagedCount = 32768;  // an entry count this large only comes from damage
+constexpr std::uint32_t TimestampBytes = 19;
+
+// A date met anywhere in the structure: where it lies and the 19 bytes it holds.
+struct DateSeen {
+    int field;
+    std::int64_t offset;
+    std::string value;
+};
+
+// The directories of one Exif structure, offsets counted from T, the TIFF header. The main directories
+// are IFD0 and the Exif directory it points to: their fields are the photo's. IFD1 (the thumbnail's
+// directory) and an Exif directory it points to are read only for further copies of the dates, which a
+// write must move too.
+class ExifScan {
+public:
+    ExifScan(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta)
+        : t_(tiffStart), fileBase_(blockFileOffset), meta_(meta), f_(meta.fields),
+          block_(block, block.size() > tiffStart && block[tiffStart] == 'M') {}
+
+    void run() {
+        // TIFF header: "II" or "MM", the number 42, the 32-bit offset of IFD0 from T.
+        const auto header = block_.bytes(t_, 8);
+        if (header) {
+            const std::uint8_t b0 = (*header)[0], b1 = (*header)[1];
+            if ((b0 == 'I' && b1 == 'I') || (b0 == 'M' && b1 == 'M')) walk();
+        }
+        collectSlots();
+    }
+
+private:
+    void walk() {
+        const auto ifd0 = block_.u32(t_ + 4);
+        if (!ifd0) return;
+        std::optional<std::uint32_t> exif, next;
+        if (!readDirectory(*ifd0, true, exif, &next)) return;
+        if (exif) {
+            std::optional<std::uint32_t> none;
+            if (!readDirectory(*exif, true, none, nullptr)) return;
+        }
+        if (!next || *next == 0) return;
+        std::optional<std::uint32_t> exif1;
+        if (!readDirectory(*next, false, exif1, nullptr)) return;
+        if (exif1) {
+            std::optional<std::uint32_t> none;
+            readDirectory(*exif1, false, none, nullptr);
+        }
+    }
+
+    // A directory: 16-bit entry count, 12-byte entries (tag, type, count, value field), then the 32-bit
+    // offset of the next directory. Returns false on damage; pointer receives the Exif pointer met in
+    // it, next the offset of the following directory when asked for.
+    bool readDirectory(std::uint32_t dir, bool main, std::optional<std::uint32_t>& pointer,
+                       std::optional<std::uint32_t>* next) {
+        if (std::find(visited_.begin(), visited_.end(), dir) != visited_.end()) return false;
+        visited_.push_back(dir);
+        const std::uint64_t at = t_ + std::uint64_t{dir};
+        const auto count = block_.u16(at);
+        if (!count || *count >= DamagedCount) return false;
+        for (std::uint32_t i = 0; i < *count; ++i) {
+            const std::uint64_t e = at + 2 + 12 * std::uint64_t{i};
+            const auto entry = block_.bytes(e, 12);
+            if (!entry) return false;
+            const std::uint8_t* p = entry->data();
+            const std::uint16_t tag = block_.decode16(p);
+            if (tag == TagExifPointer) {
+                const std::uint32_t v = block_.decode32(p + 8);
+                if (v != 0 && !pointer) pointer = v;
+                continue;
+            }
+            if (tag != TagMake && tag != TagModel && tag != TagOriginal && tag != TagDigitized &&
+                tag != TagComment && tag != TagWidth && tag != TagHeight)
+                continue;
+            const std::uint16_t type = block_.decode16(p + 2);
+            if (itemSize(type) == 0) continue;
+            const std::uint64_t size = itemSize(type) * std::uint64_t{block_.decode32(p + 4)};
+            if (!readValue(tag, type, size, e, p, main)) return false;
+        }
+        if (next) {
+            if (const auto n = block_.u32(at + 2 + 12 * std::uint64_t{*count})) *next = *n;
+        }
+        return true;
+    }
+
+    // One of the seven read tags. entryAt is the entry's offset in the block.
+    bool readValue(std::uint16_t tag, std::uint16_t type, std::uint64_t size, std::uint64_t entryAt,
+                   const std::uint8_t* entry, bool main) {
+        const bool outOfLine = size > 4;
+        std::uint64_t valueAt = entryAt + 8;  // offset in the block of the value's first byte
+        if (outOfLine) {
+            valueAt = t_ + std::uint64_t{block_.decode32(entry + 8)};
+            if (!block_.bytes(valueAt, size)) return false;  // value past the block or the file
+        }
+        const Bytes field(entry + 8, 4);
+        const Bytes value = outOfLine ? *block_.bytes(valueAt, size) : field.first(static_cast<std::size_t>(size));
+        const std::int64_t filePos = static_cast<std::int64_t>(fileBase_ + valueAt);
+        const FieldLocation loc{filePos, static_cast<std::uint32_t>(size), outOfLine};
+
+        if (tag == TagOriginal || tag == TagDigitized) {
+            // Shorter values are no timestamp.
+            if (size < TimestampBytes) return true;
+            const int which = tag == TagOriginal ? ExifOriginal : ExifDigitized;
+            const std::string v = text(value.first(TimestampBytes));
+            seen_.push_back({which, filePos, v});
+            if (!main) return true;
+            // Stored form: the byte before the value (a blank where the value opens the block), then
+            // the value's 19 characters (its NUL, or anything after the 19th byte, is not part of it).
+            const char before = valueAt > 0 ? static_cast<char>(*block_.bytes(valueAt - 1, 1)->data()) : ' ';
+            const bool orig = which == ExifOriginal;
+            (orig ? f_.DateTimeOriginal : f_.DateTimeDigitized) = before + v;
+            (orig ? f_.DateTimeOriginalPos : f_.DateTimeDigitizedPos) = static_cast<std::int32_t>(filePos);
+            (orig ? f_.DateTimeOriginalLoc : f_.DateTimeDigitizedLoc) = loc;
+            meta_.found[static_cast<std::size_t>(which)] = true;
+            return true;
+        }
+        if (!main) return true;
+        switch (tag) {
+        case TagMake:
+        case TagModel: {
+            std::string t = text(value);
+            if (!t.empty() && t.back() == '\0') t.pop_back();
+            (tag == TagMake ? f_.Make : f_.Model) = std::move(t);
+            meta_.found[tag == TagMake ? ExifMake : ExifModel] = true;
+            break;
+        }
+        case TagComment: {
+            // Out of line: the byte before the value and all but its last byte. Inline: the value
+            // field as it stands.
+            const char before = valueAt > 0 ? static_cast<char>(*block_.bytes(valueAt - 1, 1)->data()) : ' ';
+            f_.UserComment = outOfLine ? before + text(value.first(value.size() - 1)) : text(field);
+            f_.UserCommentValue = text(value);
+            f_.UserCommentPos = static_cast<std::int32_t>(filePos);
+            f_.UserCommentLoc = loc;
+            meta_.found[ExifComment] = true;
+            break;
+        }
+        case TagWidth:
+        case TagHeight: {
+            // SHORT: the first 16-bit item; LONG and anything else: the first 32 bits. A value too
+            // long for the value field is read where it lies.
+            const std::uint8_t* v = outOfLine ? value.data() : field.data();
+            const std::uint32_t n = type == 3 ? block_.decode16(v) : block_.decode32(v);
+            (tag == TagWidth ? f_.PixelXDimension : f_.PixelYDimension) = std::to_string(n);
+            meta_.found[tag == TagWidth ? ExifWidth : ExifHeight] = true;
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    }
+
+    // Every place that holds the same 19 bytes as the shown date is a slot of that date.
+    void collectSlots() {
+        for (const int which : {ExifOriginal, ExifDigitized}) {
+            if (!meta_.found[static_cast<std::size_t>(which)]) continue;
+            const std::string& shown = which == ExifOriginal ? f_.DateTimeOriginal : f_.DateTimeDigitized;
+            const std::string value = shown.substr(1);
+            for (const DateSeen& d : seen_) {
+                if (d.field != which || d.value != value) continue;
+                const bool known = std::any_of(meta_.dateSlots.begin(), meta_.dateSlots.end(),
+                                               [&](const DateSlot& s) { return s.offset == d.offset; });
+                if (!known) meta_.dateSlots.push_back({which, DateEncoding::ExifText, d.offset, TimestampBytes, d.value, 0});
+            }
+        }
+    }
+
+    std::size_t t_;
+    std::uint64_t fileBase_;
+    PhotoMetadata& meta_;
+    ExifFieldsRecord& f_;
+    ExifBlock block_;
+    std::vector<std::uint32_t> visited_;
+    std::vector<DateSeen> seen_;
+};
+
+}  // namespace
+
+void scanExifStructure(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta) {
+    ExifScan(block, tiffStart, blockFileOffset, meta).run();
+}
+
+}  // namespace kavelora
