@@ -1,4 +1,5 @@
 #include "i18n/language.h"
+#include "i18n/language_folders.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -266,7 +267,9 @@ void loadLanguageTable(Declararties& s) {
     for (int i = 0; i < LanguageTableSize; ++i)
         if (hasBuiltInText(i)) s.LanguageTable[static_cast<std::size_t>(i)] = builtInText(i);
     if (s.LanguageName.empty() || !isBareFileName(s.LanguageName)) return;
-    if (auto bytes = readFileBytes(joinPath(languageFolder(s), s.LanguageName))) applyLanguageBytes(s, *bytes);
+    const std::string path = findLanguageFile(languageSearchFolders(languageFolder(s)), s.LanguageName);
+    if (path.empty()) return;
+    if (auto bytes = readFileBytes(path)) applyLanguageBytes(s, *bytes);
 }
 
 std::string languageFileText(const Declararties& s) {

@@ -40,7 +40,8 @@ std::string decodeLanguageBytes(std::string_view bytes);
 void applyLanguageBytes(Declararties& s, std::string_view bytes);
 
 // Fills LanguageTable: the built-in texts (entries without one keep what they hold), then the file
-// LanguageName in the program's folder when the name is a bare file name and the file can be read.
+// LanguageName when the name is a bare file name and the file can be read: the one beside the program,
+// else the one in ../share/kavelora (languageSearchFolders).
 void loadLanguageTable(Declararties& s);
 
 // The bytes writeLanguageFile writes for the current table: the header "<EN>English", then one line

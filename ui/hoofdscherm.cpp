@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QLabel>
@@ -29,6 +30,7 @@
 #include "core/settings.h"
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
+#include "metadata/remark_text.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -62,35 +64,6 @@ std::string toBytes(const QString& text) { return QFile::encodeName(text).toStdS
 // The last 19 characters of a stored timestamp: the timestamp without its leading byte.
 std::string last19(const std::string& stored) {
     return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored;
-}
-
-// The remark line: UserComment holds the byte before the value, then the 8-byte character code, then
-// the text. "UNICODE" text is UCS-2 in the file's byte order, which shows in where the zero bytes of
-// Latin letters fall; every other code is shown as Latin-1. NULs and trailing blanks are dropped.
-QString remarkText(const std::string& userComment) {
-    if (userComment.size() <= 9) return {};
-    const std::string code = userComment.substr(1, 8);
-    const std::string body = userComment.substr(9);
-    QString text;
-    if (code.rfind("UNICODE", 0) == 0) {
-        int zeroHigh = 0, zeroLow = 0;
-        for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
-            zeroHigh += body[i] == '\0';
-            zeroLow += body[i + 1] == '\0';
-        }
-        const bool bigEndian = zeroHigh > zeroLow;
-        for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(body[i]);
-            const auto b = static_cast<unsigned char>(body[i + 1]);
-            const char16_t unit = bigEndian ? static_cast<char16_t>(a << 8 | b) : static_cast<char16_t>(b << 8 | a);
-            if (unit != 0) text.append(QChar(unit));
-        }
-    } else {
-        for (char c : body)
-            if (c != '\0') text.append(QChar(static_cast<unsigned char>(c)));
-    }
-    while (text.endsWith(' ')) text.chop(1);
-    return text;
 }
 
 // Positions 22 to 44 of a display line: the date, the separator and the time.
@@ -534,6 +507,31 @@ void hoofdscherm::setFileFolder(const QString& folder) {
     File1_->setUpdatesEnabled(true);
 }
 
+void hoofdscherm::openPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QFileInfo first(paths.front());
+    const QString folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
+    FolderBrowser1_->setText(folder);
+    if (fileFolder_ != toBytes(folder)) setFileFolder(folder);  // an unchanged text reports no change
+    if (first.isDir()) return;
+    QListWidgetItem* shown = nullptr;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.absolutePath() != folder) continue;
+        const QByteArray name = QFile::encodeName(info.fileName());
+        for (int row = 0; row < File1_->count(); ++row) {
+            QListWidgetItem* item = File1_->item(row);
+            if (item->data(Qt::UserRole).toByteArray() != name) continue;
+            item->setSelected(true);
+            if (!shown) shown = item;
+        }
+    }
+    if (!shown) return;
+    File1_->setCurrentItem(shown, QItemSelectionModel::NoUpdate);
+    File1_->scrollToItem(shown);
+    openPhotoFromFileList(shown);
+}
+
 void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
@@ -568,7 +566,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
                  QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
-    setValueLine(omschrijvingl_, found[ExifComment], remarkText(f.UserComment));
+    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(f.UserComment)));
     editomschr_->setEnabled(found[ExifComment]);
     setValueLine(datorgl_, found[ExifOriginal], QString::fromLatin1(last19(f.DateTimeOriginal)));
     editdatorg_->setEnabled(found[ExifOriginal]);

@@ -672,6 +672,28 @@ private slots:
         QCOMPARE(text("Label7"), QString("Photo information"));
         QCOMPARE(action("taal")->text(), QString("Language"));
     }
+
+    // "kavelora PATH...": a folder is listed; for photos their folder is listed, those of it selected,
+    // the first shown.
+    void commandLinePathsOpenAFolderOrPhotos() {
+        writePhoto("a.jpg", photoAt("2010:01:01 00:00:00"));
+        writePhoto("b.jpg", photoAt("2011:09:24 15:11:15"));
+        writePhoto("c.jpg", {});
+        const QString folder = QString::fromStdString(photos->path());
+        w->openPaths({folder});
+        QCOMPARE(child<FolderBrowser>("FolderBrowser1")->Text(), folder);
+        QCOMPARE(files()->count(), 3);
+        QVERIFY(files()->selectedItems().isEmpty());
+        QVERIFY(w->shownPicturePath().empty());
+
+        w->openPaths({folder + "/b.jpg", folder + "/c.jpg", "/elsewhere/a.jpg"});
+        QStringList selected;
+        for (const QListWidgetItem* item : files()->selectedItems()) selected << item->text();
+        selected.sort();
+        QCOMPARE(selected, QStringList({"b.jpg", "c.jpg"}));
+        QCOMPARE(w->shownPicturePath(), photos->file("b.jpg"));
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
+    }
 };
 
 QTEST_MAIN(HoofdschermTest)
