@@ -63,8 +63,9 @@ grep -q "<release version=\"$version\"" "$usr/share/metainfo/kavelora.metainfo.x
 desktop-file-validate "$usr/share/applications/kavelora.desktop" || fail "desktop entry not valid"
 
 # Bash completion: verbs, then a project file for sort.
-touch "$work/trip.kvo" "$work/photo.JPG" "$work/notes.txt"
-completions=$(cd "$work" && bash -c '
+mkdir "$work/comp"
+touch "$work/comp/trip.kvo" "$work/comp/photo.JPG" "$work/comp/notes.txt"
+completions=$(cd "$work/comp" && bash -c '
     source /usr/share/bash-completion/bash_completion
     source "$1"
     complete_line() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); COMP_LINE="$*"; COMP_POINT=${#COMP_LINE}
