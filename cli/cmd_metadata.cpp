@@ -5,7 +5,10 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/progress.h"
 #include "metadata/exif_reader.h"
+#include "metadata/mask_text.h"
+#include "metadata/remark_text.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 
@@ -18,11 +21,13 @@ std::string lastTimestamp(const std::string& stored) {
 }
 
 void cannot(const char* what, const std::string& path) {
+    clearProgressLine();
     std::cerr << "kavelora-cli: cannot " << what << " " << path << "\n";
 }
 
 // One line of JSON with the fields the reader found, in a fixed key order.
-std::string infoLine(const std::string& path, const PhotoMetadata& meta) {
+// The remark is the text the window shows; the comment's raw bytes come only when asked for.
+std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool raw) {
     const auto& found = meta.found;
     const auto& f = meta.fields;
     std::string o = "{\"path\":" + jsonString(path) + ",\"jpeg\":" + (found[ExifJpeg] ? "true" : "false");
@@ -37,6 +42,10 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta) {
     if (found[ExifOriginal]) number("original_pos", f.DateTimeOriginalLoc.Offset);
     if (found[ExifDigitized]) number("digitized_pos", f.DateTimeDigitizedLoc.Offset);
     if (found[ExifComment]) {
+        const std::string remark = remarkText(" " + f.UserCommentValue);
+        if (!remark.empty()) o += ",\"remark\":" + jsonText(remark);
+    }
+    if (found[ExifComment] && raw) {
         text("comment", f.UserComment);
         number("comment_pos", f.UserCommentLoc.Offset);
     }
@@ -46,12 +55,16 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta) {
 }  // namespace
 
 int cmdInfo(const Args& args) {
-    if (args.empty()) return usageError("info needs at least one FILE");
+    const bool raw = !args.empty() && args[0] == "--raw";
+    if (args.size() == (raw ? 1u : 0u)) return usageError("info needs at least one FILE");
     int status = 0;
     std::string out;
-    for (const std::string& path : args) {
+    ProgressLine progress(static_cast<long>(args.size() - raw));
+    for (std::size_t i = raw; i < args.size(); ++i, progress.step()) {
+        const std::string& path = args[i];
         const PhotoMetadata meta = readExif(path);
         if (!meta.readable) {
+            clearProgressLine();
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
             std::fflush(stdout);
@@ -59,12 +72,14 @@ int cmdInfo(const Args& args) {
             status = 1;
             continue;
         }
-        out += infoLine(path, meta);
+        out += infoLine(path, meta, raw);
         if (out.size() > 60000) {
+            clearProgressLine();
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
         }
     }
+    progress.finish();
     std::fwrite(out.data(), 1, out.size(), stdout);
     return status;
 }
@@ -74,17 +89,17 @@ int cmdShift(const Args& args) {
     std::size_t i = 0;
     for (; i < args.size() && args[i] == "--no-backup"; ++i) backup = false;
     if (i == args.size()) return usageError("shift needs a MASK and at least one FILE");
-    const std::string mask = args[i++];
-    if (!isComposedMask(mask)) {
-        return usageError("'" + mask + "' is not a change mask; MASK is written as +YYYY+MM+DD+hh+mm+ss, "
-                          "for example +0000+00+00+01+00+00");
-    }
+    const std::optional<std::string> parsed = parseMaskText(args[i]);
+    if (!parsed) return usageError("'" + args[i] + "' is not a change mask; " + MaskFormsHint);
+    const std::string mask = *parsed;
+    ++i;
     if (i == args.size()) return usageError("shift needs at least one FILE");
 
     int status = 0;
     WriteOptions options;
     options.backup = backup;
-    for (; i < args.size(); ++i) {
+    ProgressLine progress(static_cast<long>(args.size() - i));
+    for (; i < args.size(); ++i, progress.step()) {
         const std::string& path = args[i];
         const PhotoMetadata meta = readExif(path);
         if (!meta.readable) {
@@ -100,7 +115,7 @@ int cmdShift(const Args& args) {
         auto move = [&](const std::string& stored, const char* name) {
             const std::string old = lastTimestamp(stored);
             if (!isRealTimestamp(old)) {
-                std::fflush(stdout);
+                clearProgressLine();
                 std::cerr << "kavelora-cli: " << path << ": " << name << " date '" << old
                           << "' is not a timestamp; left as it is\n";
                 return std::string();
@@ -115,11 +130,12 @@ int cmdShift(const Args& args) {
         if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
         const WriteResult r = writeTimestamps(path, meta, change, options);
         if (!r.ok) {
-            std::fflush(stdout);
+            clearProgressLine();
             std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
             status = 1;
             continue;
         }
+        clearProgressLine();
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
     }
     return status;

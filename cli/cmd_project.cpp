@@ -11,7 +11,9 @@
 
 #include "cli/commands.h"
 #include "cli/json.h"
+#include "cli/progress.h"
 #include "core/fileio.h"
+#include "metadata/mask_text.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
 #include "project/project_file.h"
@@ -22,7 +24,9 @@ namespace kavelora::cli {
 
 namespace {
 
-void fail(const std::string& message) { std::cerr << "kavelora-cli: " << message << "\n"; }
+void fail(const std::string& message) {
+    clearProgressLine();
+    std::cerr << "kavelora-cli: " << message << "\n"; }
 
 // Why a project cannot be read: a path that is no regular file is named as such.
 std::string unreadable(const std::string& path) {
@@ -62,13 +66,6 @@ int parseSetNumber(const std::string& text) {
     return n >= 1 && n <= 15 ? n : 0;
 }
 
-void showProgress(int done, int total) {
-    constexpr int Cells = 40;
-    const int filled = std::min(Cells, progressBarWidth(done - 1, Cells + 1, total));
-    std::cerr << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-              << std::string(static_cast<std::size_t>(Cells - filled), ' ') << "] " << done << "/" << total << std::flush;
-}
-
 // A path as given made absolute: a relative one is joined to the current folder, its bytes otherwise
 // kept, so the project finds its photos from any folder.
 std::string absolutePath(const std::string& file) {
@@ -106,7 +103,9 @@ int cmdAdd(const Args& args) {
     Project s;
     if (!loadForUse(s, project, true)) return 1;
     int status = 0;
+    ProgressLine line(static_cast<long>(files.size()));
     for (const std::string& file : files) {
+        line.step();
         if (!fileExists(file) || isDirectory(file)) {
             fail("no photo " + file + "; not added");
             status = 1;
@@ -138,12 +137,11 @@ int cmdSetShift(const Args& args) {
     if (args.size() != 3) return usageError("set-shift needs a project file, a set number and a mask");
     const int n = parseSetNumber(args[1]);
     if (n == 0) return usageError("the set number must be 1 to 15, not '" + args[1] + "'");
-    if (!isComposedMask(args[2]))
-        return usageError("the mask must have the form +YYYY+MM+DD+hh+mm+ss, such as +0000+00+00+01+00+00, not '" +
-                          args[2] + "'");
+    const std::optional<std::string> mask = parseMaskText(args[2]);
+    if (!mask) return usageError("'" + args[2] + "' is not a change mask; " + MaskFormsHint);
     Project s;
     if (!loadForUse(s, args[0], true)) return 1;
-    applySetMask(s, n, args[2]);
+    applySetMask(s, n, *mask);
     return save(s, args[0]);
 }
 
@@ -192,10 +190,10 @@ int cmdExport(const Args& args) {
     }
     options.baseName = args[2];
     ExportProgress progress;
-    const bool bar = ::isatty(STDERR_FILENO) == 1 && s.EntryCount() > 0;
-    if (bar) progress.afterCopy = showProgress;
+    ProgressLine line(s.EntryCount());
+    progress.afterCopy = [&line](int done, int) { line.show(done); };
     const ExportReport report = exportProject(s, options, progress);
-    if (bar) std::cerr << "\n";
+    line.finish();
     for (const auto& k : report.skipped)
         fail("skipped entry " + std::to_string(k.index + 1) + " (" + k.path + "): " + k.reason);
     return report.skipped.empty() ? 0 : 1;

@@ -17,10 +17,6 @@ int cmdSetShift(const Args& args);
 int cmdShow(const Args& args);
 int cmdExport(const Args& args);
 
-// True when text is a change mask in its composed form: six signed, zero-padded differences,
-// such as +0000+00+00+01+00+00.
-bool isComposedMask(const std::string& text);
-
 // Prints "kavelora-cli: " and the message on stderr, and returns 2.
 int usageError(const std::string& message);
 

@@ -6,18 +6,9 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "kavelora_version.h"
 
 namespace kavelora::cli {
-
-bool isComposedMask(const std::string& text) {
-    if (text.size() != 20) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const bool signPos = i == 0 || i == 5 || i == 8 || i == 11 || i == 14 || i == 17;
-        const char c = text[i];
-        if (signPos ? (c != '+' && c != '-') : (c < '0' || c > '9')) return false;
-    }
-    return true;
-}
 
 int usageError(const std::string& message) {
     std::cerr << "kavelora-cli: " << message << "\n";
@@ -31,17 +22,20 @@ namespace {
 
 const char* const HelpText =
     "Usage:\n"
-    "  kavelora-cli info FILE...                          metadata, one JSON object per line and file\n"
+    "  kavelora-cli info [--raw] FILE...                  metadata, one JSON object per line and file\n"
     "  kavelora-cli shift [--no-backup] MASK FILE...      move every found date of each file by MASK, in place\n"
     "  kavelora-cli add PROJECT.kvo [--set N] FILE...     add photos to a project (set N, 1 to 15; default 1)\n"
     "  kavelora-cli sort PROJECT.kvo                      sort the project on date and time\n"
     "  kavelora-cli set-shift PROJECT.kvo N MASK          give set N the mask MASK and rewrite its lines\n"
     "  kavelora-cli show PROJECT.kvo                      the project, as JSON lines\n"
     "  kavelora-cli export PROJECT.kvo FOLDER BASENAME    numbered copies with corrected timestamps\n"
-    "  kavelora-cli --help\n"
+    "  kavelora-cli --help | --version\n"
     "\n"
-    "MASK is a change mask in its composed form: a signed difference for year, month, day, hour,\n"
-    "minute and second, such as +0000+00+00+01+00+00 (one hour later).\n"
+    "MASK is a change mask: a signed difference for year, month, day, hour, minute and second, such as\n"
+    "+0000+00+00+01+00+00 (one hour later), or a signed duration such as +1h, -30m, +1d2h, -1y2mo3d4h5m6s\n"
+    "(units y, mo, d, h, m, s) or +0:59:30 (H:MM:SS).\n"
+    "info prints the remark as the window shows it; --raw adds the comment's bytes as stored.\n"
+    "A progress line appears on stderr when it is a terminal and a verb runs for more than a second.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
 
 }  // namespace
@@ -52,6 +46,10 @@ int main(int argc, char** argv) {
     const std::string verb = argv[1];
     if (verb == "--help" || verb == "-h" || verb == "help") {
         std::fputs(HelpText, stdout);
+        return 0;
+    }
+    if (verb == "--version" || verb == "-V") {
+        std::printf("kavelora-cli %s\n", kavelora::ProgramVersion);
         return 0;
     }
     const Args args(argv + 2, argv + argc);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "core/fileio.h"
+#include "core/install_location.h"
 
 namespace kavelora {
 
@@ -50,7 +51,7 @@ std::string userConfigFolder() {
 
 std::string settingsPathForReading(const Declararties& s) {
     const std::string beside = joinPath(s.ProgramFolder, SettingsFileName);
-    if (fileExists(beside)) return beside;
+    if (!isSystemInstall(s.ProgramFolder) && fileExists(beside)) return beside;
     const std::string user = joinPath(userConfigFolder(), SettingsFileName);
     if (fileExists(user)) return user;
     return {};
@@ -88,7 +89,7 @@ std::string settingsText(const Declararties& s) {
 std::string saveSettings(const Declararties& s) {
     const std::string text = settingsText(s);
     const std::string beside = joinPath(s.ProgramFolder, SettingsFileName);
-    if (writeFileReplacing(beside, text)) return beside;
+    if (!isSystemInstall(s.ProgramFolder) && writeFileReplacing(beside, text)) return beside;
     const std::string folder = userConfigFolder();
     // Create the configuration folder and its parent (~/.config may not exist yet).
     const auto parent = folder.substr(0, folder.rfind('/'));

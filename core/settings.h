@@ -14,7 +14,7 @@ inline constexpr const char* SettingsFileName = "Kavelora.ini";
 std::string userConfigFolder();
 
 // The file loadSettings reads: the one beside the program, else the one in the user's configuration
-// folder; empty when neither exists.
+// folder; empty when neither exists. A program installed under /usr reads only the user's file.
 std::string settingsPathForReading(const Declararties& s);
 
 // The text saveSettings writes, byte for byte.
@@ -26,7 +26,7 @@ void applySettingsBytes(Declararties& s, const std::string& bytes);
 void loadSettings(Declararties& s);
 
 // Writes the settings beside the program, or into the user's configuration folder when the program's
-// folder cannot be written. The previous file stays whole when a write fails. Returns the path written,
+// folder cannot be written or lies under /usr. The previous file stays whole when a write fails. Returns the path written,
 // or empty when nothing could be written.
 std::string saveSettings(const Declararties& s);
 

@@ -1,4 +1,5 @@
 #include "i18n/language.h"
+#include "i18n/language_folders.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -271,7 +272,10 @@ void loadLanguageTable(TextTable& table, const std::string& folder, const std::s
     for (int i = 0; i < LanguageTableSize; ++i)
         if (hasBuiltInText(i)) table[static_cast<std::size_t>(i)] = builtInText(i);
     if (languageName.empty() || !isBareFileName(languageName)) return;
-    if (auto bytes = readFileBytes(joinPath(folder, languageName))) applyLanguageBytes(table, *bytes);
+    // Beside the program first, then in the installed tree's share folder.
+    const std::string path = findLanguageFile(languageSearchFolders(folder), languageName);
+    if (path.empty()) return;
+    if (auto bytes = readFileBytes(path)) applyLanguageBytes(table, *bytes);
 }
 
 std::string languageFileText(const TextTable& table, int textCount) {

@@ -43,7 +43,8 @@ std::string decodeLanguageBytes(std::string_view bytes);
 void applyLanguageBytes(TextTable& table, std::string_view bytes);
 
 // Fills the table: the built-in texts (entries without one keep what they hold), then the file
-// languageName in folder when the name is a bare file name and the file can be read.
+// languageName when the name is a bare file name and the file can be read: the one in folder (the
+// program's), else the one in ../share/kavelora beside it (languageSearchFolders).
 void loadLanguageTable(TextTable& table, const std::string& folder, const std::string& languageName);
 
 // The bytes writeLanguageFile writes for the current table: the header "<EN>English", then one line

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when they are missing.
+# The package checks need dpkg-dev and file (cpack -G DEB with dpkg-shlibdeps), lintian, appstream,
+# bash-completion, man-db and desktop-file-utils.
 # Usage: scripts/deps.sh [extra package...]
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb libimage-exiftool-perl imagemagick e2fsprogs util-linux "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb libimage-exiftool-perl imagemagick e2fsprogs util-linux
+          dpkg-dev file lintian appstream bash-completion man-db desktop-file-utils "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

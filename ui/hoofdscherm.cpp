@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include "core/settings.h"
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
+#include "metadata/remark_text.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -60,36 +62,6 @@ const char* const MakersLine = "Kavelora 1.0 \u2014 sorts photos and corrects th
 
 QString fromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 std::string toBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
-
-// The remark line: the comment's whole value is the 8-byte character code, then the text (which need
-// not end in a NUL). "UNICODE" text is UCS-2 in the file's byte order, which shows in where the zero
-// bytes of Latin letters fall; every other code is shown as Latin-1. NULs and trailing blanks are
-// dropped.
-QString remarkText(const std::string& value) {
-    if (value.size() <= 8) return {};
-    const std::string code = value.substr(0, 8);
-    const std::string body = value.substr(8);
-    QString text;
-    if (code.rfind("UNICODE", 0) == 0) {
-        int zeroHigh = 0, zeroLow = 0;
-        for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
-            zeroHigh += body[i] == '\0';
-            zeroLow += body[i + 1] == '\0';
-        }
-        const bool bigEndian = zeroHigh > zeroLow;
-        for (std::size_t i = 0; i + 1 < body.size(); i += 2) {
-            const auto a = static_cast<unsigned char>(body[i]);
-            const auto b = static_cast<unsigned char>(body[i + 1]);
-            const char16_t unit = bigEndian ? static_cast<char16_t>(a << 8 | b) : static_cast<char16_t>(b << 8 | a);
-            if (unit != 0) text.append(QChar(unit));
-        }
-    } else {
-        for (char c : body)
-            if (c != '\0') text.append(QChar(static_cast<unsigned char>(c)));
-    }
-    while (text.endsWith(' ')) text.chop(1);
-    return text;
-}
 
 // Positions 22 to 44 of a display line: the date, the separator and the time.
 void rewriteLineTimestamp(std::string& line, const std::string& timestamp) {
@@ -532,6 +504,31 @@ void hoofdscherm::setFileFolder(const QString& folder) {
     File1_->setUpdatesEnabled(true);
 }
 
+void hoofdscherm::openPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QFileInfo first(paths.front());
+    const QString folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
+    FolderBrowser1_->setText(folder);
+    if (fileFolder_ != toBytes(folder)) setFileFolder(folder);  // an unchanged text reports no change
+    if (first.isDir()) return;
+    QListWidgetItem* shown = nullptr;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.absolutePath() != folder) continue;
+        const QByteArray name = QFile::encodeName(info.fileName());
+        for (int row = 0; row < File1_->count(); ++row) {
+            QListWidgetItem* item = File1_->item(row);
+            if (item->data(Qt::UserRole).toByteArray() != name) continue;
+            item->setSelected(true);
+            if (!shown) shown = item;
+        }
+    }
+    if (!shown) return;
+    File1_->setCurrentItem(shown, QItemSelectionModel::NoUpdate);
+    File1_->scrollToItem(shown);
+    openPhotoFromFileList(shown);
+}
+
 void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
@@ -567,7 +564,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
                  QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
-    setValueLine(omschrijvingl_, found[ExifComment], remarkText(f.UserCommentValue));
+    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));
     editomschr_->setEnabled(found[ExifComment]);
     const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
     setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));

@@ -66,6 +66,9 @@ public:
     void updateSaveButton();
     void showReport(const QString& title, const QString& heading, const QStringList& lines);
     void setFileFolder(const QString& folder);
+    // The paths given on the command line: a folder is listed in the file panel; for photos, the first
+    // one's folder is listed, the photos of it among them are selected and the first is shown.
+    void openPaths(const QStringList& paths);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }
     // The path of the picture Image1 shows (empty before the first photo).

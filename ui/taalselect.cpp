@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "i18n/language_folders.h"
 #include "ui/dialogsupport.h"
 
 Taalselect::Taalselect(kavelora::Declararties& state, QWidget* mainWindow)
@@ -57,7 +58,7 @@ void Taalselect::showEvent(QShowEvent* event) {
 
     taalcombo_->clear();
     taalcombo_->clearEditText();
-    listed_ = kavelora::listLanguageFiles(state_.ProgramFolder);
+    listed_ = kavelora::listLanguageFiles(kavelora::languageSearchFolders(state_.ProgramFolder));
     for (const auto& item : listed_)
         taalcombo_->addItem(QString::fromStdString(item.text));
     taalcombo_->setCurrentIndex(-1);

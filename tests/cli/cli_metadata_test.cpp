@@ -131,13 +131,13 @@ TEST(CliInfo, ExactLineWithBytesAsCodePoints) {
     img.userComment = std::string("ASCII\0\0\0\"q\"\x01", 12);
     const BuiltJpeg j = buildJpeg(img);
     writeBytes(dir.file("a.jpg"), j.bytes);
-    const RunResult r = runCli({"info", dir.file("a.jpg")});
+    const RunResult r = runCli({"info", "--raw", dir.file("a.jpg")});
     EXPECT_EQ(r.status, 0);
     const std::string before(1, j.bytes[j.commentPos - 1]);
     EXPECT_EQ(r.out, "{\"path\":\"" + dir.file("a.jpg") + "\",\"jpeg\":true,\"make\":\"Caf\xC3\xA9\",\"height\":\"3000\","
                      "\"original\":\"2009:07:15 10:20:30\",\"digitized\":\"2009:07:15 10:20:30\","
                      "\"original_pos\":" + std::to_string(j.originalPos) +
-                     ",\"digitized_pos\":" + std::to_string(j.digitizedPos) + ",\"comment\":\"" +
+                     ",\"digitized_pos\":" + std::to_string(j.digitizedPos) + ",\"remark\":\"\\\"q\\\"\\u0001\",\"comment\":\"" +
                      (before[0] == '\0' ? std::string("\\u0000") : before) +
                      "ASCII\\u0000\\u0000\\u0000\\\"q\\\"\",\"comment_pos\":" + std::to_string(j.commentPos) + "}\n");
 }

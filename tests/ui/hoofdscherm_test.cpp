@@ -373,6 +373,33 @@ private slots:
         QVERIFY(!QImage(QString::fromStdString(photos->file("p.jpg"))).isNull());
     }
 
+    // "Save photo" writes the photo shown, whatever was read after it: adding files to the project reads
+    // each of them but shows none, so the edited photo keeps its pending change and gets it.
+    void savePhotoWritesTheShownPhotoAfterFilesWereAdded() {
+        const BuiltJpeg built = buildJpeg(photoAt("2011:09:24 15:11:15"));
+        writeBytes(photos->file("0.jpg"), built.bytes);  // listed first, so not the last one added
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("0.jpg");
+        whenShown<changedate>([](changedate* d) { clickInDialog(d, {"uurup", "okknop"}); });
+        click("editdatorg");
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
+
+        addThree();  // reads 0.jpg, a.JPG, b.jpg and c.jpeg, in that order
+        QCOMPARE(s->project.EntryCount(), 4);
+        const std::string lastAdded = readBytes(photos->file("c.jpeg"));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("0.jpg")));
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
+
+        click("savefotobutton");
+        QVERIFY(!child<QPushButton>("savefotobutton")->isEnabled());
+        const std::string after = readBytes(photos->file("0.jpg"));
+        QCOMPARE(after.size(), built.bytes.size());
+        QCOMPARE(after.substr(built.originalPos, 19), std::string("2011:09:24 16:11:15"));
+        QCOMPARE(after.substr(built.digitizedPos, 19), std::string("2011:09:24 16:11:15"));
+        QCOMPARE(readBytes(photos->file("c.jpeg")), lastAdded);
+        QVERIFY(!exists(photos->file("c.jpeg.old")));
+    }
+
     void editWithoutCombineAndFailedSave() {
         const BuiltJpeg built = buildJpeg(photoAt("2011:09:24 15:11:15"));
         writeBytes(photos->file("p.jpg"), built.bytes);
@@ -681,6 +708,28 @@ private slots:
         QCOMPARE(child<QToolButton>("deletefoto")->toolTip(), QString("Foto weg"));
         QCOMPARE(text("Label7"), QString("Photo information"));
         QCOMPARE(action("taal")->text(), QString("Language"));
+    }
+
+    // "kavelora PATH...": a folder is listed; for photos their folder is listed, those of it selected,
+    // the first shown.
+    void commandLinePathsOpenAFolderOrPhotos() {
+        writePhoto("a.jpg", photoAt("2010:01:01 00:00:00"));
+        writePhoto("b.jpg", photoAt("2011:09:24 15:11:15"));
+        writePhoto("c.jpg", {});
+        const QString folder = QString::fromStdString(photos->path());
+        w->openPaths({folder});
+        QCOMPARE(child<FolderBrowser>("FolderBrowser1")->Text(), folder);
+        QCOMPARE(files()->count(), 3);
+        QVERIFY(files()->selectedItems().isEmpty());
+        QVERIFY(w->shownPicturePath().empty());
+
+        w->openPaths({folder + "/b.jpg", folder + "/c.jpg", "/elsewhere/a.jpg"});
+        QStringList selected;
+        for (const QListWidgetItem* item : files()->selectedItems()) selected << item->text();
+        selected.sort();
+        QCOMPARE(selected, QStringList({"b.jpg", "c.jpg"}));
+        QCOMPARE(w->shownPicturePath(), photos->file("b.jpg"));
+        QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
     }
 };
 
