@@ -16,6 +16,7 @@ int cmdSort(const Args& args);
 int cmdSetShift(const Args& args);
 int cmdShow(const Args& args);
 int cmdExport(const Args& args);
+int cmdRestore(const Args& args);
 
 // True when text is a change mask in its composed form: six signed, zero-padded differences,
 // such as +0000+00+00+01+00+00.
