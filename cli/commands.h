@@ -16,6 +16,7 @@ int cmdSort(const Args& args);
 int cmdSetShift(const Args& args);
 int cmdShow(const Args& args);
 int cmdExport(const Args& args);
+int cmdRestore(const Args& args);
 
 // Prints "kavelora-cli: " and the message on stderr, and returns 2.
 int usageError(const std::string& message);

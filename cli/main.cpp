@@ -29,6 +29,7 @@ const char* const HelpText =
     "  kavelora-cli set-shift PROJECT.kvo N MASK          give set N the mask MASK and rewrite its lines\n"
     "  kavelora-cli show PROJECT.kvo                      the project, as JSON lines\n"
     "  kavelora-cli export PROJECT.kvo FOLDER BASENAME    numbered copies with corrected timestamps\n"
+    "  kavelora-cli restore FILE...                       put FILE.old back in place of FILE\n"
     "  kavelora-cli --help | --version\n"
     "\n"
     "MASK is a change mask: a signed difference for year, month, day, hour, minute and second, such as\n"
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     static const std::map<std::string, int (*)(const Args&)> verbs = {
         {"info", cmdInfo},   {"shift", cmdShift}, {"add", cmdAdd},         {"sort", cmdSort},
         {"set-shift", cmdSetShift}, {"show", cmdShow}, {"export", cmdExport},
+        {"restore", cmdRestore},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) return usageError("unknown verb '" + verb + "'");

@@ -78,6 +78,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[53] = "Select your language";
         t[54] = "Exporting...";
         t[55] = "Progress exporting photos";
+        t[56] = "Align sets";
+        t[57] = "Restore photo from backup";
+        t[58] = "Keep file dates";
+        t[59] = "Select two lines of different sets, or four lines: two pairs between the same two sets";
+        t[60] = "own masks replaced:";
+        t[61] = "The two pairs were taken at the same moment";
+        t[62] = "No date to align on";
         t[70] = "General";
         t[71] = "General purpose of this program is to change Exif information in JPG files and sorting JPG files."
                 " With this program you can sort pictures and change exif information without loosing quality.";

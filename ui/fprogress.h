@@ -17,7 +17,7 @@ class QLabel;
 class fProgress : public QDialog {
     Q_OBJECT
 public:
-    // baseName gives the export's base name; it is asked anew for every copy.
+    // baseName gives the export's base name; it is read once when the export starts.
     fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::function<std::string()> baseName);
 
     // What the last export did: copies made, entries skipped with their reasons. The window reports nothing.

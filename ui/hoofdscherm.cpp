@@ -533,7 +533,10 @@ void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
     showPhoto(state_, path);
-    if (state_.Shown.has(ExifJpeg)) showPhotoInfo(path);
+    if (state_.Shown.has(ExifJpeg))
+        showPhotoInfo(path);
+    else
+        savefotobutton_->setEnabled(false);  // the edit belonged to the photo shown before
     state_.ChangeTarget = ChangeFile;
 }
 
