@@ -7,6 +7,7 @@
 #include "core/fileio.h"
 #include "ui/hoofdscherm.h"
 #include "ui/icons.h"
+#include "ui/mnemonics.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,10 +17,10 @@ int main(int argc, char** argv) {
     state.ProgramFolder = kavelora::executableFolder();
     hoofdscherm window(state);
     window.show();
-    // Installation check: start as usual, print the menu bar's captions, then close as the user would.
+    // Installation check: start as usual, print the menu bar's captions (without their keyboard letters), then close as the user would.
     if (qEnvironmentVariableIsSet("KAVELORA_EXIT_AFTER_START"))
         QTimer::singleShot(0, &window, [&window] {
-            for (const QAction* menu : window.menuBar()->actions()) std::printf("%s\n", qPrintable(menu->text()));
+            for (const QAction* menu : window.menuBar()->actions()) std::printf("%s\n", qPrintable(withoutMnemonic(menu->text())));
             std::fflush(stdout);
             window.close();
         });
