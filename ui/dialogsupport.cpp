@@ -87,9 +87,11 @@ void centreOverMainWindow(QWidget* dialog, QWidget* mainWindow) {
     // corner and hang the title bar above it; the native window's frame position says what is meant.
     const bool guessed = !decorationKnown(dialog);
     dialog->move(frameAt);
-    dialog->winId();
-    if (QWindow* window = dialog->windowHandle())
-        window->setFramePosition(frameAt);
+    if (!(dialog->windowFlags() & Qt::FramelessWindowHint)) {
+        dialog->winId();
+        if (QWindow* window = dialog->windowHandle())
+            window->setFramePosition(frameAt);
+    }
     if (guessed && !dialog->property(WatchedProperty).toBool()) {
         dialog->setProperty(WatchedProperty, true);
         dialog->installEventFilter(new FrameWatcher(dialog, mainWindow));

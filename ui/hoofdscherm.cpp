@@ -660,6 +660,7 @@ void hoofdscherm::applyAccessibleNames() {
     control("Shape2")->setAccessibleName(text(22));
     control("Shape3")->setAccessibleName(text(23));
     Image1_->setAccessibleName(text(45));
+    bestnaaml_->setAccessibleName(text(29));  // the path itself is its description
     sortlijst_->setAccessibleName(text(43));
     File1_->setAccessibleName(text(44));
     setselectie_->setAccessibleName(text(95));
@@ -766,6 +767,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     savefotobutton_->setEnabled(false);
     loadPreview(path);
     bestnaaml_->setText(fromBytes(path));
+    bestnaaml_->setAccessibleDescription(bestnaaml_->text());
     setValueLine(fabricantl_, found[ExifMake], QString::fromLatin1(f.Make.data(), static_cast<int>(f.Make.size())));
     setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],

@@ -96,9 +96,9 @@ private slots:
             main->move(mainAt);
             showAndWait(dialog);
             const QRect outer = main->frameGeometry();
-            const QRect own = dialog->frameGeometry();
-            QVERIFY2(qAbs(own.center().x() - outer.center().x()) <= 1, qPrintable(kind));
-            QVERIFY2(qAbs(own.center().y() - outer.center().y()) <= 1, qPrintable(kind));
+            // A window manager tells the dialog's frame a little after it appears.
+            QTRY_VERIFY2(qAbs(dialog->frameGeometry().center().x() - outer.center().x()) <= 1, qPrintable(kind));
+            QTRY_VERIFY2(qAbs(dialog->frameGeometry().center().y() - outer.center().y()) <= 1, qPrintable(kind));
             dialog->hide();
         }
     }
