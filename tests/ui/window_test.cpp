@@ -226,9 +226,9 @@ private slots:
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             const QPoint mainCentre = w->frameGeometry().center();
             QTRY_VERIFY2((dialog->frameGeometry().center() - mainCentre).manhattanLength() <= 2,
-                         qPrintable(QString("showing %1: centre %2,%3, main %4,%5").arg(showing)
+                         qPrintable(QString("showing %1: frame %6x%7, centre %2,%3, main %4,%5").arg(showing)
                                         .arg(dialog->frameGeometry().center().x()).arg(dialog->frameGeometry().center().y())
-                                        .arg(mainCentre.x()).arg(mainCentre.y())));
+                                        .arg(mainCentre.x()).arg(mainCentre.y()).arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())));
             dialog->hide();
         }
     }
