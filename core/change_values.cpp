@@ -1,5 +1,6 @@
 #include "core/change_values.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -187,14 +188,67 @@ void resetChangeValues(Declararties& s, bool relative) {
     refreshChangeDialog(s, relative);
 }
 
-KeyFilterResult filterHandEntryKey(const std::string& currentText, char typed, bool relative) {
-    if (typed >= '0' && typed <= '9') return {currentText + typed, true};
-    if (typed == 13 || typed == 27) return {currentText, true};
-    if (typed == '-' && relative) {
-        if (!currentText.empty() && currentText[0] == '-') return {currentText.substr(1), false};
-        return {"-" + currentText, false};
+KeyFilterResult filterHandEntryKey(const HandEntryBox& in, char typed, bool relative) {
+    KeyFilterResult out{in, HandEntryAction::Edit};
+    HandEntryBox& b = out.box;
+    // A box handed in from outside may carry places beyond its text; they are held at its end.
+    const std::size_t size = b.text.size();
+    b.caret = std::min(b.caret, size);
+    b.selectionStart = std::min(b.selectionStart, size);
+    b.selectionLength = std::min(b.selectionLength, size - b.selectionStart);
+    auto removeSelection = [&b] {
+        b.text.erase(b.selectionStart, b.selectionLength);
+        b.caret = b.selectionStart;
+        b.selectionLength = 0;
+    };
+    switch (typed) {
+    case 13: out.action = HandEntryAction::Commit; return out;
+    case 27: out.action = HandEntryAction::Drop; return out;
+    case 8:
+        if (b.selectionLength > 0) removeSelection();
+        else if (b.caret > 0) b.text.erase(--b.caret, 1);
+        return out;
+    case 127:
+        if (b.selectionLength > 0) removeSelection();
+        else if (b.caret < b.text.size()) b.text.erase(b.caret, 1);
+        return out;
+    default: break;
     }
-    return {currentText, false};
+    if (typed >= '0' && typed <= '9') {
+        if (b.selectionLength > 0) removeSelection();
+        const std::size_t digits = b.text.size() - (!b.text.empty() && b.text[0] == '-');
+        if (digits >= HandEntryMaxDigits) return out;
+        // Nothing goes in front of the sign.
+        if (b.caret == 0 && !b.text.empty() && b.text[0] == '-') b.caret = 1;
+        b.text.insert(b.caret++, 1, typed);
+    } else if (typed == '-' && relative) {
+        b.selectionLength = 0;
+        if (!b.text.empty() && b.text[0] == '-') {
+            b.text.erase(0, 1);
+            if (b.caret > 0) --b.caret;
+        } else {
+            b.text.insert(0, 1, '-');
+            ++b.caret;
+        }
+    }
+    b.selectionStart = std::min(b.selectionStart, b.text.size());
+    if (b.selectionLength == 0) b.selectionStart = b.caret;
+    return out;
+}
+
+ChangeExchange saveChangeExchange(const Declararties& s) {
+    ChangeExchange saved;
+    saved.mask = s.ChangeMask;
+    saved.result = s.ChangeResult;
+    for (int f = FieldYear; f <= FieldSecond; ++f) saved.values[f - 1] = changeValue(s, f);
+    return saved;
+}
+
+void restoreChangeExchange(Declararties& s, const ChangeExchange& saved) {
+    s.ChangeMask = saved.mask;
+    s.ChangeResult = saved.result;
+    for (int f = FieldYear; f <= FieldSecond; ++f) setValue(s, f, saved.values[f - 1]);
+    s.ChangeEditField = 0;
 }
 
 void commitHandEntry(Declararties& s, const std::string& typed, bool relative) {

@@ -8,11 +8,11 @@
 //   activation          activateChangeValues, then show ChangeBase, the six values and ChangeResult
 //   a step button       commit a pending hand entry (commitHandEntry), then stepChangeValue
 //   click on a value    commit a pending hand entry, set ChangeEditField, open the box with its caption
-//   a typed character   filterHandEntryKey
+//   a typed key         filterHandEntryKey; Enter commits, Escape drops the entry
 //   view box clicked    commit a pending hand entry, then switchChangeView with the box's new state
 //   Reset               commit a pending hand entry, then resetChangeValues
 //   OK                  commit a pending hand entry, hide
-//   Cancel              commit a pending hand entry, activateChangeValues again, hide
+//   Cancel, Escape, the close control: drop a pending hand entry, restoreChangeExchange, hide
 // Every function that changes a value or the view ends with refreshChangeDialog, so ChangeMask and
 // ChangeResult always describe the six values; the dialog then shows changeValueText and ChangeResult.
 //
@@ -27,6 +27,7 @@
 //   second    18-19                            18-20
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -73,17 +74,46 @@ void switchChangeView(Declararties& s, bool relative);
 // Reset: all six values 0 (relative) or read from ChangeBase (absolute); then refresh.
 void resetChangeValues(Declararties& s, bool relative);
 
-// The key filter of the hand-entry box, for one typed character:
-//   '0'..'9', Enter (13), Escape (27)   insert = true: the box takes the key as usual
-//   '-' in the relative view            dropped; text = currentText with its leading minus toggled
-//   anything else ('-' in the absolute view, Backspace (8) ...)   dropped; text = currentText
-// When insert is true, text is what the box holds once a digit is added at the end (currentText for
-// Enter and Escape).
-struct KeyFilterResult {
+// The hand-entry box as the key rules see it: its text, the caret, and the selected range
+// [selectionStart, selectionStart + selectionLength) (length 0 when nothing is selected). The box opens
+// with its whole text selected, so the first digit typed replaces the value.
+struct HandEntryBox {
     std::string text;
-    bool insert = false;
+    std::size_t caret = 0;
+    std::size_t selectionStart = 0;
+    std::size_t selectionLength = 0;
 };
-KeyFilterResult filterHandEntryKey(const std::string& currentText, char typed, bool relative);
+
+enum class HandEntryAction {
+    Edit,    // the box keeps going with `box`
+    Commit,  // Enter: the box's text becomes the value (commitHandEntry)
+    Drop,    // Escape: the hand entry ends, the value stays as it was; the dialog stays open
+};
+
+// The key rules of the hand-entry box, for one typed key:
+//   '0'..'9'                 replaces the selection, or is inserted at the caret
+//   '-' in the relative view toggles the leading minus (the caret keeps its place among the digits)
+//   Backspace (8)            removes the selection, or the character before the caret
+//   Delete (127)             removes the selection, or the character after the caret
+//   Enter (13)               Commit;  Escape (27): Drop
+//   anything else            ('-' in the absolute view, letters, blanks ...) changes nothing
+// The box never holds more than a sign and HandEntryMaxDigits digits: a digit beyond them is dropped.
+inline constexpr std::size_t HandEntryMaxDigits = 6;
+struct KeyFilterResult {
+    HandEntryBox box;
+    HandEntryAction action = HandEntryAction::Edit;
+};
+KeyFilterResult filterHandEntryKey(const HandEntryBox& box, char typed, bool relative);
+
+// The exchange fields as the caller filled them, kept at activation so that Cancel, Escape and the
+// close control hand them back untouched: backing out of the dialog changes nothing.
+struct ChangeExchange {
+    std::string mask;
+    std::string result;
+    long values[6] = {};
+};
+ChangeExchange saveChangeExchange(const Declararties& s);
+void restoreChangeExchange(Declararties& s, const ChangeExchange& saved);
 
 // Ends a hand entry of ChangeEditField (nothing when it is 0): the typed text is read as a number and
 // stored, then clamped into the view's bounds (upper bound first, then lower; the absolute day against

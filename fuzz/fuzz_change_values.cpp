@@ -53,11 +53,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             s.ChangeEditField = field;
             break;
         case 1: {  // a typed character
-            const KeyFilterResult k = filterHandEntryKey(typed, static_cast<char>(arg), relative);
-            for (std::size_t j = 0; j < k.text.size(); ++j)
-                FUZZ_CHECK((k.text[j] >= '0' && k.text[j] <= '9') || (j == 0 && k.text[j] == '-'));
-            if (k.insert && arg >= '0' && arg <= '9') FUZZ_CHECK(k.text == typed + static_cast<char>(arg));
-            if (k.text.size() < 64) typed = k.text;
+            // The caret and the selection come from the fuzz input too, out of range included.
+            const HandEntryBox box{typed, static_cast<std::size_t>(arg >> 4), static_cast<std::size_t>(arg & 3),
+                                   static_cast<std::size_t>((arg >> 2) & 3)};
+            const KeyFilterResult k = filterHandEntryKey(box, static_cast<char>(arg), relative);
+            const std::string& t = k.box.text;
+            for (std::size_t j = 0; j < t.size(); ++j)
+                FUZZ_CHECK((t[j] >= '0' && t[j] <= '9') || (j == 0 && t[j] == '-'));
+            FUZZ_CHECK(k.box.caret <= t.size());
+            FUZZ_CHECK(k.box.selectionStart + k.box.selectionLength <= t.size());
+            FUZZ_CHECK(t.size() <= HandEntryMaxDigits + 1);
+            typed = t;
             break;
         }
         case 2: {  // Enter, or leaving the box: the value lands within its bounds

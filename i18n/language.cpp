@@ -17,8 +17,8 @@ namespace {
 // Entry 74 is put together from three pieces, as the help dialog has always shown it.
 std::string helpText74() {
     return std::string("Use the buttons to sort") + "," +
-           " change exif information of (multiple) picture(s). You can always save your project in the Menu of"
-           " show your current project in a diashow.";
+           " change exif information of (multiple) picture(s). You can always save your project in the menu, or"
+           " show your current project as a slide show.";
 }
 
 std::string helpText76() {
@@ -42,7 +42,7 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[10] = "Set language";
         t[11] = "Save project";
         t[12] = "View";
-        t[13] = "Dia show";
+        t[13] = "Slide show";
         t[14] = "Reset project";
         t[15] = "End program";
         t[16] = "Export finished";
@@ -55,16 +55,16 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[23] = "Save as";
         t[24] = "Sort on date";
         t[25] = "Select all";
-        t[26] = "Swift date";
+        t[26] = "Shift date";
         t[27] = "<<< Add";
         t[28] = "setselection";
         t[29] = "File name";
         t[30] = "Select location";
         t[31] = "Manufacturer";
         t[32] = "Model";
-        t[33] = "Lenght x width";
+        t[33] = "Length x width";
         t[34] = "Date original";
-        t[35] = "Data digital";
+        t[35] = "Date digitized";
         t[36] = "Remark";
         t[37] = "Save photo";
         t[38] = "Photo up";
@@ -72,6 +72,15 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[40] = "Delete photo";
         t[41] = "Select SET";
         t[42] = "Deselect all";
+        // Names screen readers give to controls without a caption of their own, and what the language
+        // dialog adds to its "English" item (the texts compiled into the program).
+        t[43] = "Project list";
+        t[44] = "Photo files";
+        t[45] = "Photo preview, click to show it large";
+        t[46] = "up";
+        t[47] = "down";
+        t[48] = "Photo folder";
+        t[49] = "built-in";
         t[50] = "Programmer";
         t[51] = "This program is open-source. For more information about the creator and for other programs go to";
         t[52] = "Language";
@@ -87,9 +96,9 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[62] = "No date to align on";
         t[70] = "General";
         t[71] = "General purpose of this program is to change Exif information in JPG files and sorting JPG files."
-                " With this program you can sort pictures and change exif information without loosing quality.";
+                " With this program you can sort pictures and change exif information without losing quality.";
         t[72] = "How to?";
-        t[73] = "On the right side of the screen you can select JPG pictures. Double click there to change a"
+        t[73] = "On the right side of the screen you can select JPG pictures. Double click there to change an"
                 " individual picture. Select pictures and use the ADD button to add those pictures to your"
                 " sorting project.";
         t[74] = helpText74();
@@ -103,10 +112,10 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[85] = "Second";
         t[86] = "Current time";
         t[87] = "New time";
-        t[88] = "Relatively";
+        t[88] = "Relative";
         t[89] = "Combine";
         t[90] = "original date";
-        t[91] = "digital date";
+        t[91] = "digitized date";
         t[92] = "and";
         t[93] = "Change";
         t[95] = "SET selection";

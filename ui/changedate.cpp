@@ -1,5 +1,7 @@
 #include "ui/changedate.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +13,7 @@
 
 #include "core/change_values.h"
 #include "ui/dialogsupport.h"
+#include "ui/fittedtext.h"
 #include "ui/icons.h"
 
 namespace {
@@ -109,15 +112,15 @@ void changedate::buildControls() {
     handinvoer_->setAttribute(Qt::WA_InputMethodEnabled, false);
     handinvoer_->hide();
 
-    chkcrelatief_ = new QCheckBox("Relatief ", this);
+    chkcrelatief_ = new ElidedCheckBox("Relatief ", this);
     chkcrelatief_->setObjectName("chkcrelatief");
-    datecombo_ = new QCheckBox("Check1", this);
+    datecombo_ = new ElidedCheckBox("Check1", this);
     datecombo_->setObjectName("datecombo");
     connect(chkcrelatief_, &QCheckBox::clicked, this, [this] { viewClicked(); });
     connect(datecombo_, &QCheckBox::clicked, this, [this] { commitPending(); });
 
     auto button = [this](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, this);
+        auto* b = new ElidedPushButton(text, this);
         b->setObjectName(name);
         b->setAutoDefault(false);  // Enter typed into the value box must not press a button
         return b;
@@ -158,6 +161,33 @@ void changedate::placeControls() {
     setFixedSize(twipsToPixels(this, InnerWidth), twipsToPixels(this, InnerHeight));
 }
 
+void changedate::fitCaptions() {
+    // The view box keeps its design place; the combine box, whose caption is the longest, may start
+    // right after the view box's caption and reach the dialog's right margin.
+    const int left = twipsToPixels(this, 2160);
+    const int right = twipsToPixels(this, 6000);
+    const int gap = twipsToPixels(this, 120);
+    const int viewRight = twipsToPixels(this, 120) + std::min(chkcrelatief_->sizeHint().width(), left);
+    const int need = datecombo_->sizeHint().width();
+    const int start = need <= right - left ? left : std::max(viewRight + gap, right - need);
+    datecombo_->setGeometry(start, datecombo_->y(), right - start, datecombo_->height());
+}
+
+void changedate::updateAccessibleNames() {
+    const auto& t = state_.LanguageTable;
+    auto text = [&t](int index) { return QString::fromStdString(t[index]); };
+    curdat_->setAccessibleName(curdatl_->text());
+    newdat_->setAccessibleName(newdatl_->text());
+    for (int k = 0; k < 6; ++k) {
+        values_[k]->setAccessibleName(text(80 + k));
+        ups_[k]->setAccessibleName(text(80 + k) + " " + text(46));
+        downs_[k]->setAccessibleName(text(80 + k) + " " + text(47));
+    }
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{chkcrelatief_, datecombo_, resetdate_, okknop_,
+                                                                      dannuleerbut_})
+        b->setAccessibleName(b->text());
+}
+
 bool changedate::relative() const { return chkcrelatief_->isChecked(); }
 
 void changedate::showEvent(QShowEvent* event) {
@@ -172,6 +202,7 @@ void changedate::showEvent(QShowEvent* event) {
 void changedate::activate() {
     dropPending();  // a showing never starts with a box left open by a hide from outside
     centreOverMainWindow(this, mainWindow_);
+    atActivation_ = kavelora::saveChangeExchange(state_);
 
     const auto& t = state_.LanguageTable;
     auto text = [&t](int index) { return QString::fromStdString(t[index]); };
@@ -193,7 +224,14 @@ void changedate::activate() {
         chkcrelatief_->setEnabled(enabled);
     }
     curdat_->setText(latin1(state_.ChangeBase));
+    // A set shift has no current time (its base is the zero timestamp) and no second date to combine.
+    const bool setShift = state_.ChangeTarget == kavelora::ChangeSet;
+    curdatl_->setVisible(!setShift);
+    curdat_->setVisible(!setShift);
+    datecombo_->setVisible(!setShift);
     refresh();
+    fitCaptions();
+    updateAccessibleNames();
 }
 
 void changedate::refresh() { refresh(relative()); }
@@ -235,13 +273,16 @@ void changedate::openHandEntry(int field) {
     state_.ChangeEditField = field;
     handinvoer_->setGeometry(value->geometry());
     handinvoer_->setText(value->text());
+    handinvoer_->setAccessibleName(value->accessibleName());
     handinvoer_->raise();
-    handinvoer_->show();  // without the keyboard focus: the user clicks into it to type
+    handinvoer_->show();
+    // Typing replaces the value: the box takes the focus with its whole text selected.
+    handinvoer_->setFocus(Qt::OtherFocusReason);
+    handinvoer_->selectAll();
 }
 
 bool changedate::filterHandEntryKey(QKeyEvent* event) {
-    // Caret movement is no character and passes; Enter and Escape pass through the box without
-    // committing or cancelling, so the dialog does not act on them either.
+    // Caret movement and selection are no characters: the box does them itself.
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
@@ -250,23 +291,49 @@ bool changedate::filterHandEntryKey(QKeyEvent* event) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
         return false;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Escape:
-        return true;
     default:
         break;
     }
-    const QString text = event->text();
-    const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
-    if (!plain || text.size() != 1 || text[0].unicode() > 0x7f)
-        return true;  // every other key, Backspace and Delete included, is dropped
-    const std::string current = handinvoer_->text().toStdString();
-    const auto result = kavelora::filterHandEntryKey(current, static_cast<char>(text[0].unicode()), relative());
-    if (result.insert)
-        return false;  // a digit: the box inserts it as typed
-    if (result.text != current)
-        handinvoer_->setText(QString::fromStdString(result.text));
+    char typed = 0;
+    switch (event->key()) {
+    case Qt::Key_Backspace: typed = 8; break;
+    case Qt::Key_Delete: typed = 127; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: typed = 13; break;
+    case Qt::Key_Escape: typed = 27; break;
+    default: {
+        const QString text = event->text();
+        const bool plain = (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+        if (!plain || text.size() != 1 || text[0].unicode() > 0x7f)
+            return true;  // shortcuts (paste included) and other keys are dropped
+        typed = static_cast<char>(text[0].unicode());
+    }
+    }
+    // The box's text is digits and a minus only, so its character places are byte places.
+    kavelora::HandEntryBox box;
+    box.text = handinvoer_->text().toStdString();
+    box.caret = static_cast<std::size_t>(handinvoer_->cursorPosition());
+    if (handinvoer_->hasSelectedText()) {
+        box.selectionStart = static_cast<std::size_t>(handinvoer_->selectionStart());
+        box.selectionLength = static_cast<std::size_t>(handinvoer_->selectedText().size());
+    } else {
+        box.selectionStart = box.caret;
+    }
+    const auto result = kavelora::filterHandEntryKey(box, typed, relative());
+    switch (result.action) {
+    case kavelora::HandEntryAction::Commit:
+        commitPending();
+        setFocus(Qt::OtherFocusReason);
+        break;
+    case kavelora::HandEntryAction::Drop:
+        dropPending();
+        setFocus(Qt::OtherFocusReason);
+        break;
+    case kavelora::HandEntryAction::Edit:
+        handinvoer_->setText(QString::fromStdString(result.box.text));
+        handinvoer_->setCursorPosition(static_cast<int>(result.box.caret));
+        break;
+    }
     return true;
 }
 
@@ -318,13 +385,10 @@ void changedate::okClicked() {
     accept();
 }
 
-void changedate::cancelClicked() {
-    commitPending();
-    activate();
-    done(QDialog::Rejected);
-}
+void changedate::cancelClicked() { reject(); }
 
 void changedate::reject() {
     dropPending();
+    kavelora::restoreChangeExchange(state_, atActivation_);
     QDialog::reject();
 }

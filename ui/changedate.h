@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <array>
 
+#include "core/change_values.h"
 #include "core/declararties.h"
 
 class QCheckBox;
@@ -23,11 +24,11 @@ class changedate : public QDialog {
 public:
     changedate(kavelora::Declararties& state, QWidget* mainWindow);
 
-    // "Combine original date and digital date": set by the caller before showing, read afterwards.
+    // "Combine original date and digitized date": set by the caller before showing, read afterwards.
     QCheckBox* datecomboBox() const { return datecombo_; }
 
-    // The window's close control (and Escape outside the hand-entry box): a value being typed is
-    // dropped, the dialog hides, and the exchange fields stay as the last refresh left them.
+    // Cancel, the window's close control and Escape outside the hand-entry box: a value being typed is
+    // dropped, the exchange fields go back to what the caller filled in, and exec() returns Rejected.
     void reject() override;
 
 protected:
@@ -38,6 +39,9 @@ private:
     void buildControls();
     void placeControls();
     void activate();
+    // Gives the check boxes the room their captions need within the dialog, eliding beyond that.
+    void fitCaptions();
+    void updateAccessibleNames();
     void refresh();
     void refresh(bool relativeView);
     // Ends a pending hand entry, clamping against the bounds of the given view.
@@ -56,6 +60,7 @@ private:
 
     kavelora::Declararties& state_;
     QWidget* mainWindow_;
+    kavelora::ChangeExchange atActivation_;
 
     QLabel* curdatl_ = nullptr;
     QLabel* curdat_ = nullptr;

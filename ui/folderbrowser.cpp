@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,14 +38,29 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent) {
     connect(cmdBrowse_, &QToolButton::clicked, this, [this] { browseClicked(); });
 }
 
-QString FolderBrowser::browseForFolder(QWidget* owner, const QString& title) {
-    return QFileDialog::getExistingDirectory(owner, title, QStringLiteral("/"),
+QString FolderBrowser::browseForFolder(QWidget* owner, const QString& title, const QString& start) {
+    return QFileDialog::getExistingDirectory(owner, title, start,
                                              QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+}
+
+QString FolderBrowser::startFolder() const {
+    const QString own = Text();
+    if (!own.isEmpty() && QFileInfo(own).isDir()) return own;
+    const QString other = fallback_ ? fallback_() : QString();
+    if (!other.isEmpty() && QFileInfo(other).isDir()) return other;
+    return QDir::homePath();
+}
+
+void FolderBrowser::setAccessibleNames(const QString& field, const QString& button) {
+    setAccessibleName(field);
+    txtFolder_->setAccessibleName(field);
+    cmdBrowse_->setAccessibleName(button);
 }
 
 void FolderBrowser::browseClicked() {
     txtFolder_->setFocus();
-    const QString chosen = picker_ ? picker_(this, pickerTitle_) : browseForFolder(this, pickerTitle_);
+    const QString start = startFolder();
+    const QString chosen = picker_ ? picker_(this, pickerTitle_, start) : browseForFolder(this, pickerTitle_, start);
     if (!chosen.isEmpty()) txtFolder_->setText(chosen);
 }
 

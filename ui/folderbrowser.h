@@ -15,14 +15,21 @@ class QToolButton;
 class FolderBrowser : public QWidget {
     Q_OBJECT
 public:
-    // Opens the folder picker titled title over owner; returns the chosen folder or an empty text.
-    using Picker = std::function<QString(QWidget* owner, const QString& title)>;
+    // Opens the folder picker titled title over owner at the folder start; returns the chosen folder or
+    // an empty text.
+    using Picker = std::function<QString(QWidget* owner, const QString& title, const QString& start)>;
 
     explicit FolderBrowser(QWidget* parent = nullptr);
 
     // The picker's title: the caption table's "Select Folder" text, set by the host.
     void setPickerTitle(const QString& title) { pickerTitle_ = title; }
     QString pickerTitle() const { return pickerTitle_; }
+    // Where the picker opens: the folder in the text box when it exists, else the fallback's folder when
+    // that exists, else the home folder.
+    QString startFolder() const;
+    void setFallbackFolder(std::function<QString()> fallback) { fallback_ = std::move(fallback); }
+    // Names for screen readers: the text box's and the browse button's.
+    void setAccessibleNames(const QString& field, const QString& button);
     // Replaces the system picker (tests); an empty function restores it.
     void setPicker(Picker picker) { picker_ = std::move(picker); }
 
@@ -50,8 +57,8 @@ public:
     QLineEdit* txtFolder() const { return txtFolder_; }
     QToolButton* cmdBrowse() const { return cmdBrowse_; }
 
-    // The system picker: folders only, starting at the root of the file system.
-    static QString browseForFolder(QWidget* owner, const QString& title);
+    // The system picker: folders only, starting at start.
+    static QString browseForFolder(QWidget* owner, const QString& title, const QString& start);
 
 signals:
     void Change();
@@ -73,4 +80,5 @@ private:
     QToolButton* cmdBrowse_;
     QString pickerTitle_ = QStringLiteral("Select Folder");
     Picker picker_;
+    std::function<QString()> fallback_;
 };

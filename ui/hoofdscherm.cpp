@@ -16,17 +16,21 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QKeySequence>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindowStateChangeEvent>
 
+#include "core/fileio.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "i18n/language.h"
@@ -40,10 +44,12 @@
 #include "project/sets.h"
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
+#include "ui/fittedtext.h"
 #include "ui/folderbrowser.h"
 #include "ui/fprogress.h"
 #include "ui/helpform.h"
 #include "ui/icons.h"
+#include "ui/mnemonics.h"
 #include "ui/overscherm.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
@@ -80,28 +86,85 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     buildMenus();
     connectControls();
 
-    // Open at the design size where the screen has room for it; scherm fits the panels either way.
+    // Below this inside size the panels would overlap (see minimumInsideTwips).
     const double tpp = twipsPerPixel();
-    QSize size(static_cast<int>(std::lround(DesignInsideWidth / tpp)),
-               static_cast<int>(std::lround(DesignInsideHeight / tpp)) + menuBar()->sizeHint().height());
-    if (QScreen* screen = this->screen()) size = size.boundedTo(screen->availableGeometry().size());
-    resize(size);
+    const QSize least = minimumInsideTwips();
+    setMinimumSize(static_cast<int>(std::lround(least.width() / tpp)),
+                   static_cast<int>(std::lround(least.height() / tpp)) + menuBar()->sizeHint().height());
+    // Open at the design size where the screen has room for it, frame included; scherm fits the panels
+    // either way.
+    resize(startSize());
 
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
     mirrorSettings();
+    showStartPicture();
+}
+
+QSize hoofdscherm::minimumInsideTwips() {
+    // Wide enough that the right-hand panels start right of the buttons under the list (which end at
+    // 8520 + 2415 twips) with a small gap; tall enough that the footer stays below the panels at the
+    // greatest shortening.
+    const TwipRect& lastButton = designRects().at("ZetSetmasker");
+    const int width = lastButton.left + lastButton.width + 120 + designRects().at("Shape2").width;
+    const int height = DesignPanelHeight - MaxShortening + designRects().at("bodeml").height;
+    return {width, height};
+}
+
+QSize hoofdscherm::frameExtra() const {
+    // The window manager's frame around the window, once it has told us; before that, a usual title bar
+    // and border, so that a first size already leaves room for them.
+    const QSize known = frameGeometry().size() - geometry().size();
+    if (!known.isEmpty()) return known;
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return {8, std::max(title, 24) + 8};
+}
+
+QSize hoofdscherm::startSize() const {
+    const double tpp = twipsPerPixel();
+    QSize size(static_cast<int>(std::lround(DesignInsideWidth / tpp)),
+               static_cast<int>(std::lround(DesignInsideHeight / tpp)) + menuBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() - frameExtra());
+    return size.expandedTo(minimumSize());
+}
+
+void hoofdscherm::keepOnScreen() {
+    // Once at start, when the frame is known: the whole window, frame included, on the screen.
+    const QScreen* screen = this->screen();
+    if (!screen || isMaximized() || isFullScreen()) return;
+    const QRect room = screen->availableGeometry();
+    QRect frame = frameGeometry();
+    if (room.contains(frame)) return;
+    const QSize extra = frame.size() - geometry().size();
+    const QSize inside = size().boundedTo(room.size() - extra).expandedTo(minimumSize());
+    if (inside != size()) resize(inside);
+    frame = frameGeometry();
+    const int left = std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() + 1 - frame.width()));
+    const int top = std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+    move(left, top);
+}
+
+void hoofdscherm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (keptOnScreen_ || event->spontaneous()) return;
+    keptOnScreen_ = true;
+    // The frame arrives from the window manager after the window is mapped.
+    QTimer::singleShot(0, this, [this] { keepOnScreen(); });
+    QTimer::singleShot(200, this, [this] { keepOnScreen(); });
 }
 
 hoofdscherm::~hoofdscherm() = default;
 
 QLabel* hoofdscherm::addLabel(const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, central_);
+    auto* label = new ElidedLabel(central_);
+    label->setText(caption);
     label->setObjectName(name);
     controls_[name] = label;
     return label;
 }
 
 QPushButton* hoofdscherm::addButton(const char* name, const QString& caption) {
-    auto* button = new QPushButton(caption, central_);
+    auto* button = new ElidedPushButton(caption, central_);
     button->setObjectName(name);
     controls_[name] = button;
     return button;
@@ -170,11 +233,13 @@ void hoofdscherm::buildPanels() {
     bestnaaml_ = addLabel("bestnaaml", "");
     bestnaaml_->setAlignment(Qt::AlignCenter);
     bestnaaml_->setTextFormat(Qt::PlainText);
+    // A long path loses its middle, so the file name stays in view.
+    static_cast<ElidedLabel*>(bestnaaml_)->setElideMode(Qt::ElideMiddle);
     Image1_ = addLabel("Image1", "");
-    Image1_->setScaledContents(true);
+    // The picture keeps its proportions inside the frame, centred, drawn at device pixels.
+    Image1_->setAlignment(Qt::AlignCenter);
     Image1_->setCursor(Qt::PointingHandCursor);
     Image1_->installEventFilter(this);
-    Image1_->setPixmap(startPicture(QSize(233, 169)));
     fabricantl_ = valueLine("lfabrikant", "Fabrikant", "fabricantl");
     modell_ = valueLine("lmodel", "Model", "modell");
     sizel_ = valueLine("llengtebreedte", "Lengte x breedte", "sizel");
@@ -230,6 +295,7 @@ void hoofdscherm::buildPanels() {
     controls_["File1"] = File1_;
     File1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     File1_->setUniformItemSizes(true);
+    File1_->installEventFilter(this);  // Enter opens the current file as a double-click does
     addButton("Toevoegen", "<<< Toevoegen");
     addButton("allesselecteren", "Selecteer alles");
     setselectie_ = new QComboBox(central_);
@@ -308,6 +374,30 @@ void hoofdscherm::buildMenus() {
     helpmenu_->setObjectName("helpmenu");
     help_ = action(helpmenu_, "help", "Help");
     Over_ = action(helpmenu_, "Over", "About");
+
+    // The usual keys. Ctrl+Q ends as "End program" does; Delete works on the project list only, so
+    // it never takes lines away while a text box has the keyboard.
+    saveproject_->setShortcut(QKeySequence::Save);
+    Loadproject_->setShortcut(QKeySequence::Open);
+    Eindeprog_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    help_->setShortcut(QKeySequence::HelpContents);
+    auto* remove = new QShortcut(QKeySequence::Delete, sortlijst_, nullptr, nullptr, Qt::WidgetShortcut);
+    remove->setObjectName("deleteShortcut");
+    connect(remove, &QShortcut::activated, this, &hoofdscherm::deleteEntries);
+    applyMnemonics();
+}
+
+void hoofdscherm::applyMnemonics() {
+    // Each menu title and each item within a menu gets its own letter, chosen from its caption.
+    std::vector<QAction*> titles;
+    for (QMenu* menu : {Bestand_, View_, setup_, helpmenu_}) titles.push_back(menu->menuAction());
+    setMnemonics(titles);
+    for (QMenu* menu : findChildren<QMenu*>()) {
+        std::vector<QAction*> items;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator()) items.push_back(a);
+        setMnemonics(items);
+    }
 }
 
 void hoofdscherm::connectControls() {
@@ -333,6 +423,8 @@ void hoofdscherm::connectControls() {
 
     // File panel.
     connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
+    // A picker opens at its own folder; the export's, before it has one, at the file panel's.
+    FolderBrowser2_->setFallbackFolder([this] { return FolderBrowser1_->Text(); });
     connect(File1_, &QListWidget::itemDoubleClicked, this, &hoofdscherm::openPhotoFromFileList);
     connect(button("Toevoegen"), &QAbstractButton::clicked, this, &hoofdscherm::addFiles);
     connect(button("allesselecteren"), &QAbstractButton::clicked, this, &hoofdscherm::selectAllFilesInList);
@@ -356,6 +448,26 @@ void hoofdscherm::connectControls() {
 
     // Export panel.
     connect(button("bExport"), &QAbstractButton::clicked, this, &hoofdscherm::startExport);
+
+    // Tab goes through the panels from left to right, each from top to bottom.
+    const char* const order[] = {"editdatorg", "editdatdig", "editomschr", "savefotobutton", "sortlijst", "omhoog",
+                                 "deletefoto", "omlaag", "Datumsort", "ZetSetmasker", "selectall", "setselect",
+                                 "deselect", "FolderBrowser1", "File1", "Toevoegen", "allesselecteren",
+                                 "setselectie", "tNaamexport", "FolderBrowser2", "bExport"};
+    QWidget* previous = nullptr;
+    for (const char* name : order) {
+        QWidget* w = control(name);
+        if (auto* browser = qobject_cast<FolderBrowser*>(w)) {
+            // Into the text box, then the browse button.
+            if (previous) setTabOrder(previous, browser->txtFolder());
+            setTabOrder(browser->txtFolder(), browser->cmdBrowse());
+            previous = browser->cmdBrowse();
+            continue;
+        }
+        w->setFocusPolicy(Qt::StrongFocus);
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    }
 }
 
 void hoofdscherm::mirrorSettings() {
@@ -389,13 +501,24 @@ int hoofdscherm::taskBarPixels() const {
 
 void hoofdscherm::scherm() {
     const double tpp = twipsPerPixel();
-    const QSize outer = frameGeometry().size();
     SchermInput in;
-    in.outerWidth = static_cast<int>(std::lround(outer.width() * tpp));
-    in.outerHeight = static_cast<int>(std::lround(outer.height() * tpp));
-    in.taskBarPixels = taskBarPixels();
     in.twipsPerPixel = tpp;
-    place(schermLayout(in));
+    in.taskBarPixels = taskBarPixels();
+    place(schermLayout(schermInputFor(central_->size(), in.taskBarPixels, tpp)));
+}
+
+SchermInput schermInputFor(QSize inside, int taskBarPixels, double twipsPerPixel) {
+    // The layout counts in the window's outer size. The real frame comes and goes with the window
+    // manager (unknown before the first showing, different when maximised), so the outer size is taken
+    // as the inside plus exactly what the layout reserves below the footer: the footer then rests on
+    // the inside's bottom edge and the right-hand panels on its right edge, whatever the frame.
+    SchermInput in;
+    in.twipsPerPixel = twipsPerPixel;
+    in.taskBarPixels = taskBarPixels;
+    const int reserve = static_cast<int>(std::lround(taskBarPixels * twipsPerPixel)) + 400;
+    in.outerWidth = static_cast<int>(std::lround(inside.width() * twipsPerPixel));
+    in.outerHeight = static_cast<int>(std::lround(inside.height() * twipsPerPixel)) + reserve;
+    return in;
 }
 
 void hoofdscherm::place(const ControlRects& rects) {
@@ -403,6 +526,35 @@ void hoofdscherm::place(const ControlRects& rects) {
     auto px = [tpp](int twips) { return static_cast<int>(std::lround(twips / tpp)); };
     for (const auto& [name, r] : rects)
         if (QWidget* w = control(name)) w->setGeometry(px(r.left), px(r.top), px(r.width), px(r.height));
+    fitCaptions();
+}
+
+void hoofdscherm::fitCaptions() {
+    // The information panel's caption column grows to its longest caption; the values then start
+    // further right and end where they always end, before the edit buttons. The panel's other texts
+    // elide beyond their controls and show whole in a tool tip.
+    static const char* const captions[] = {"lfabrikant", "lmodel", "llengtebreedte", "lorgineel", "ldigitaal",
+                                           "lomschrijving"};
+    static const char* const values[] = {"fabricantl", "modell", "sizel", "datorgl", "datdigl", "omschrijvingl"};
+    const double tpp = twipsPerPixel();
+    auto px = [tpp](int twips) { return static_cast<int>(std::lround(twips / tpp)); };
+    const TwipRect& designCaption = designRects().at("lfabrikant");
+    const TwipRect& designValue = designRects().at("fabricantl");
+    const int valueRight = px(designValue.left + designValue.width);
+    int need = px(designCaption.width);
+    for (const char* name : captions)
+        need = std::max(need, static_cast<ElidedLabel*>(control(name))->wholeTextWidth());
+    // The values keep at least half their design width.
+    const int captionLeft = px(designCaption.left);
+    const int gap = px(designValue.left - designCaption.left - designCaption.width);
+    need = std::min(need, valueRight - px(designValue.width / 2) - gap - captionLeft);
+    for (int i = 0; i < 6; ++i) {
+        QWidget* c = control(captions[i]);
+        QWidget* v = control(values[i]);
+        c->setGeometry(captionLeft, c->y(), need, c->height());
+        const int left = captionLeft + need + gap;
+        v->setGeometry(left, v->y(), valueRight - left, v->height());
+    }
 }
 
 void hoofdscherm::resizeEvent(QResizeEvent* event) {
@@ -463,6 +615,41 @@ void hoofdscherm::applyLanguage() {
     // The folder pickers take their title from the table when they open.
     FolderBrowser1_->setPickerTitle(text(9));
     FolderBrowser2_->setPickerTitle(text(9));
+    applyMnemonics();
+    applyAccessibleNames();
+    fitCaptions();
+}
+
+void hoofdscherm::applyAccessibleNames() {
+    // What a screen reader or an automation tool calls each control: its caption, or for a control
+    // without one what it shows or does. Renewed with every language.
+    auto text = [this](int i) { return QString::fromStdString(state_.LanguageTable[i]); };
+    for (const auto& [name, w] : controls_) {
+        if (auto* label = qobject_cast<QLabel*>(w)) label->setAccessibleName(label->text());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) b->setAccessibleName(b->text());
+    }
+    control("Shape1")->setAccessibleName(text(21));
+    control("Shape2")->setAccessibleName(text(22));
+    control("Shape3")->setAccessibleName(text(23));
+    Image1_->setAccessibleName(text(45));
+    bestnaaml_->setAccessibleName(text(29));  // the path itself is its description
+    sortlijst_->setAccessibleName(text(43));
+    File1_->setAccessibleName(text(44));
+    setselectie_->setAccessibleName(text(95));
+    tNaamexport_->setAccessibleName(text(29));
+    control("omhoog")->setAccessibleName(text(38));
+    control("omlaag")->setAccessibleName(text(39));
+    control("deletefoto")->setAccessibleName(text(40));
+    editdatorg_->setAccessibleName(text(93) + " " + text(90));
+    editdatdig_->setAccessibleName(text(93) + " " + text(91));
+    editomschr_->setAccessibleName(text(93) + " " + text(36));
+    FolderBrowser1_->setAccessibleNames(text(48), text(9));
+    FolderBrowser2_->setAccessibleNames(text(30), text(9));
+    // A value line is read with its caption: "Model: EOS 5D".
+    const std::pair<const char*, QLabel*> lines[] = {
+        {"lfabrikant", fabricantl_}, {"lmodel", modell_}, {"llengtebreedte", sizel_},
+        {"lorgineel", datorgl_}, {"ldigitaal", datdigl_}, {"lomschrijving", omschrijvingl_}};
+    for (const auto& [caption, value] : lines) value->setAccessibleName(static_cast<QLabel*>(control(caption))->text());
 }
 
 // ---- File panel and information panel --------------------------------------------------------------
@@ -531,7 +718,7 @@ void hoofdscherm::openPaths(const QStringList& paths) {
 
 void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
-    const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
+    const std::string path = joinPath(fileFolder_, item->data(Qt::UserRole).toByteArray().toStdString());
     showPhoto(state_, path);
     if (state_.Shown.has(ExifJpeg))
         showPhotoInfo(path);
@@ -544,12 +731,29 @@ void hoofdscherm::loadPreview(const std::string& path) {
     shownPicture_ = path;
     QImageReader reader(fromBytes(path));
     reader.setAutoTransform(true);
-    // Decoded at the size it is shown: the scaled size applies before the picture is turned upright.
-    QSize target = Image1_->size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) target.transpose();
-    reader.setScaledSize(target);
-    const QImage image = reader.read();
+    QSize stored = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    // Decoded at the size it is shown, in device pixels and with its proportions: the picture's
+    // upright size scaled to fit the frame; the scaled size applies before the picture is turned.
+    const qreal ratio = Image1_->devicePixelRatioF();
+    QSize upright = turned ? stored.transposed() : stored;
+    QSize target = Image1_->size() * ratio;
+    if (upright.isValid() && !upright.isEmpty()) {
+        target = upright.scaled(target, Qt::KeepAspectRatio).boundedTo(upright).expandedTo(QSize(1, 1));
+        if (turned) target.transpose();
+        reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    image.setDevicePixelRatio(ratio);
     Image1_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+void hoofdscherm::showStartPicture() {
+    shownPicture_.clear();
+    const qreal ratio = Image1_->devicePixelRatioF();
+    QPixmap picture = startPicture(Image1_->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    Image1_->setPixmap(picture);
 }
 
 void hoofdscherm::setValueLine(QLabel* label, bool found, const QString& value) {
@@ -563,6 +767,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     savefotobutton_->setEnabled(false);
     loadPreview(path);
     bestnaaml_->setText(fromBytes(path));
+    bestnaaml_->setAccessibleDescription(bestnaaml_->text());
     setValueLine(fabricantl_, found[ExifMake], QString::fromLatin1(f.Make.data(), static_cast<int>(f.Make.size())));
     setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
@@ -582,8 +787,7 @@ void hoofdscherm::editDigitizedDate() {
     state_.ChangeMask = BlankMask;
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[91]);
     bool combine = true;
-    openChangeDialog(title, combine);
-    if (state_.ChangeResult == state_.ChangeBase) return;
+    if (!openChangeDialog(title, combine) || state_.ChangeResult == state_.ChangeBase) return;
     const std::string stored = std::string(1, '\0') + state_.ChangeResult;
     const QString shown = QString::fromLatin1(state_.ChangeResult);
     state_.ShownDigitized = stored;
@@ -612,8 +816,7 @@ void hoofdscherm::editOriginalDate() {
     }
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
     bool combine = true;
-    openChangeDialog(title, combine);
-    if (state_.ChangeResult == state_.ChangeBase) return;
+    if (!openChangeDialog(title, combine) || state_.ChangeResult == state_.ChangeBase) return;
     const std::string stored = std::string(1, '\0') + state_.ChangeResult;
     const QString shown = QString::fromLatin1(state_.ChangeResult);
     state_.ShownOriginal = stored;
@@ -727,14 +930,21 @@ void hoofdscherm::shiftSetMask() {
     state_.ChangeBase = applyShift("0000:00:00 00:00:00", state_.ChangeMask, state_.ChangeTarget);
     const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
     bool combine = true;
-    openChangeDialog(title, combine);
+    const bool accepted = openChangeDialog(title, combine);
     // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended.
     state_.ChangeTarget = ChangeNone;
+    if (!accepted) return;
     applySetMask(state_.project, set, state_.ChangeMask);
     projectModel_->reload();
 }
 
 // ---- Project file ----------------------------------------------------------------------------------
+
+QString withProjectSuffix(const QString& name) {
+    // The load dialog lists "*.kvo" only: a project saved under another name could not be found again.
+    if (name.isEmpty() || name.endsWith(".kvo", Qt::CaseInsensitive)) return name;
+    return name + ".kvo";
+}
 
 QString hoofdscherm::chooseProjectFile(bool save) {
     if (!opensave_) {
@@ -760,8 +970,9 @@ void hoofdscherm::openProject() {
 }
 
 void hoofdscherm::saveProjectAs() {
-    const QString name = chooseProjectFile(true);
+    const QString name = withProjectSuffix(chooseProjectFile(true));
     if (name.isEmpty()) return;
+    lastProjectName_ = name;
     saveProject(state_.project, toBytes(name));
 }
 
@@ -783,12 +994,13 @@ void hoofdscherm::startExport() {
 
 // ---- Dialogs ---------------------------------------------------------------------------------------
 
-void hoofdscherm::openChangeDialog(const QString& title, bool& datecomboChecked) {
+bool hoofdscherm::openChangeDialog(const QString& title, bool& datecomboChecked) {
     if (!changedate_) changedate_ = new changedate(state_, this);
     changedate_->setWindowTitle(title);
     changedate_->datecomboBox()->setChecked(datecomboChecked);
-    changedate_->exec();
+    const bool accepted = changedate_->exec() == QDialog::Accepted;
     datecomboChecked = changedate_->datecomboBox()->isChecked();
+    return accepted;
 }
 
 int hoofdscherm::chooseSet() {
@@ -824,7 +1036,15 @@ void hoofdscherm::openRemarkDialog() {
 
 void hoofdscherm::openLargeView() {
     if (!Toonfotogroot_) Toonfotogroot_ = new Toonfotogroot(state_, this);
-    Toonfotogroot_->showLargeView(fromBytes(shownPicture_));
+    if (!shownPicture_.empty()) {
+        Toonfotogroot_->showLargeView(fromBytes(shownPicture_));
+        return;
+    }
+    // The start picture, drawn large at the screen's device pixels.
+    const qreal ratio = devicePixelRatioF();
+    QImage start = startPicture(Image1_->size() * 3 * ratio).toImage();
+    start.setDevicePixelRatio(ratio);
+    Toonfotogroot_->showLargeView(start);
 }
 
 void hoofdscherm::runSlideShow() {
@@ -847,6 +1067,13 @@ bool hoofdscherm::eventFilter(QObject* watched, QEvent* event) {
         // The view handles the key right after this filter; the mark lasts until then.
         keyOnList_ = true;
         QTimer::singleShot(0, this, [this] { keyOnList_ = false; });
+    }
+    if (watched == File1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && File1_->currentItem()) {
+            openPhotoFromFileList(File1_->currentItem());
+            return true;
+        }
     }
     if (watched == Image1_ && event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);

@@ -36,6 +36,12 @@ class Toonfotogroot;
 class Helpform;
 class overscherm;
 
+// The name "Save project" stores under: as chosen, with ".kvo" added unless it ends so in any case.
+QString withProjectSuffix(const QString& name);
+
+// What scherm hands the layout for an inside size (pixels, below the menu bar).
+kavelora::SchermInput schermInputFor(QSize inside, int taskBarPixels, double twipsPerPixel);
+
 class hoofdscherm : public QMainWindow {
     Q_OBJECT
 public:
@@ -44,8 +50,10 @@ public:
 
     kavelora::Declararties& state() { return state_; }
 
-    // Places and sizes the controls from the window's current outer size and the task bar's height.
+    // Places and sizes the controls from the window's inside size and the task bar's height.
     void scherm();
+    // The least inside size (twips, menu bar not counted) at which no controls overlap.
+    static QSize minimumInsideTwips();
     // Loads the caption table and puts its texts on the window.
     void applyLanguage();
 
@@ -75,6 +83,7 @@ public:
     const std::string& shownPicturePath() const { return shownPicture_; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -91,6 +100,13 @@ private:
     QToolButton* addPictureButton(const char* name);
     QWidget* addShape(const char* name, const QColor& colour);
     void place(const kavelora::ControlRects& rects);
+    void fitCaptions();
+    void applyMnemonics();
+    void applyAccessibleNames();
+    QSize frameExtra() const;
+    QSize startSize() const;
+    void keepOnScreen();
+    void showStartPicture();
     QWidget* control(const std::string& name) const;
     void setValueLine(QLabel* label, bool found, const QString& value);
     void loadPreview(const std::string& path);
@@ -115,7 +131,8 @@ private:
     void startExport();
 
     // The dialogs, each created on first use and kept.
-    void openChangeDialog(const QString& title, bool& datecomboChecked);
+    // True when the user left the dialog with OK.
+    bool openChangeDialog(const QString& title, bool& datecomboChecked);
     int chooseSet();
     void openLanguageDialog();
     void runExportDialog();
@@ -177,6 +194,7 @@ private:
     QFileDialog* opensave_ = nullptr;
     QString lastProjectName_;
     bool keyOnList_ = false;  // a key press on sortlijst is being handled
+    bool keptOnScreen_ = false;
     std::string fileFolder_;
     std::string shownPicture_;
 

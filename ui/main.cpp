@@ -10,6 +10,7 @@
 #include "kavelora_version.h"
 #include "ui/hoofdscherm.h"
 #include "ui/icons.h"
+#include "ui/mnemonics.h"
 
 namespace {
 
@@ -63,10 +64,10 @@ int main(int argc, char** argv) {
     hoofdscherm window(state);
     window.show();
     window.openPaths(paths);
-    // Installation check: start as usual, print the menu bar's captions, then close as the user would.
+    // Installation check: start as usual, print the menu bar's captions (without their keyboard letters), then close as the user would.
     if (qEnvironmentVariableIsSet("KAVELORA_EXIT_AFTER_START"))
         QTimer::singleShot(0, &window, [&window] {
-            for (const QAction* menu : window.menuBar()->actions()) std::printf("%s\n", qPrintable(menu->text()));
+            for (const QAction* menu : window.menuBar()->actions()) std::printf("%s\n", qPrintable(withoutMnemonic(menu->text())));
             std::fflush(stdout);
             window.close();
         });

@@ -15,7 +15,8 @@
 #include "ui/icons.h"
 
 const QColor overscherm::LinkColour(0, 0, 255);
-const QColor overscherm::LinkHoverColour(255, 255, 0);
+// Dark red, the colour of the title band: it reads on the white panel, where yellow could not.
+const QColor overscherm::LinkHoverColour(160, 0, 0);
 
 namespace {
 

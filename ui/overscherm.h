@@ -27,7 +27,7 @@ public:
     QUrl pageAddress() const;
 
     static const QColor LinkColour;       // blue
-    static const QColor LinkHoverColour;  // yellow
+    static const QColor LinkHoverColour;  // dark red
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -59,11 +59,17 @@ void Taalselect::showEvent(QShowEvent* event) {
     taalcombo_->clear();
     taalcombo_->clearEditText();
     listed_ = kavelora::listLanguageFiles(kavelora::languageSearchFolders(state_.ProgramFolder));
+    // The built-in texts are always on offer first, whichever file is in use.
+    taalcombo_->addItem(englishItemText());
     for (const auto& item : listed_)
         taalcombo_->addItem(QString::fromStdString(item.text));
     taalcombo_->setCurrentIndex(-1);
     taalcombo_->clearEditText();
     QDialog::showEvent(event);
+}
+
+QString Taalselect::englishItemText() const {
+    return "English - " + QString::fromStdString(state_.LanguageTable[49]);
 }
 
 void Taalselect::okClicked() {
@@ -72,9 +78,15 @@ void Taalselect::okClicked() {
         return;  // nothing chosen or typed: the dialog stays open
     // A listed item is handed over as the very text it was listed with, so its file name is found
     // even where the name's bytes do not survive the trip through the combo box.
-    const int index = taalcombo_->currentIndex();
+    const int index = taalcombo_->currentIndex() - 1;
+    if (index == -1 && text == taalcombo_->itemText(0)) {
+        state_.LanguageName.clear();  // no file: the built-in English texts
+        emit languageChosen();
+        accept();
+        return;
+    }
     const bool listedItem = index >= 0 && index < static_cast<int>(listed_.size()) &&
-                            text == taalcombo_->itemText(index);
+                            text == taalcombo_->itemText(index + 1);
     const std::string choice = listedItem ? listed_[static_cast<size_t>(index)].text : text.toStdString();
     const std::string name = kavelora::languageNameFromChoice(choice, listed_);
     if (!name.empty())

@@ -1,5 +1,6 @@
-// The language dialog: lists the language files beside the program each time it is shown; OK takes the
-// chosen or typed file name into LanguageName and asks the main window to apply it; Cancel changes nothing.
+// The language dialog: offers English (the built-in texts) and lists the language files beside the
+// program each time it is shown; OK takes the chosen or typed file name into LanguageName (empty for
+// English) and asks the main window to apply it; Cancel changes nothing.
 #pragma once
 
 #include <QDialog>
@@ -18,8 +19,8 @@ public:
     Taalselect(kavelora::Declararties& state, QWidget* mainWindow);
 
 signals:
-    // OK with a non-empty choice: LanguageName holds the new name (or its old one when the typed text
-    // names no bare file); the receiver reloads the table and the captions.
+    // OK with a non-empty choice: LanguageName holds the new name (empty for English, its old one when
+    // the typed text names no bare file); the receiver reloads the table and the captions.
     void languageChosen();
 
 protected:
@@ -27,6 +28,7 @@ protected:
 
 private:
     void okClicked();
+    QString englishItemText() const;
 
     kavelora::Declararties& state_;
     QWidget* mainWindow_;

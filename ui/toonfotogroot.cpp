@@ -97,6 +97,18 @@ void Toonfotogroot::showLargeView(const QString& path) {
     showPicture(picture);
 }
 
+void Toonfotogroot::showLargeView(const QImage& image) {
+    if (image.isNull()) return;
+    Picture picture;
+    picture.path = QStringLiteral(":start");
+    picture.image = image;
+    const qreal ratio = image.devicePixelRatio();
+    picture.natural = QSize(qMax(1, int(std::lround(image.width() / ratio))),
+                            qMax(1, int(std::lround(image.height() / ratio))));
+    state_.SlideShowActive = false;
+    showPicture(picture);
+}
+
 void Toonfotogroot::runSlideShow() {
     state_.ListClickEnabled = false;
     state_.SlideShowStop = false;
@@ -149,10 +161,11 @@ void Toonfotogroot::showEvent(QShowEvent* event) {
 
 void Toonfotogroot::keyPressEvent(QKeyEvent* event) {
     // Escape asks the show to end once the photo on screen has had its interval; the window stays.
-    // Every other key is ignored.
+    // A single large view has no interval: Escape closes it. Every other key is ignored.
     if (event->key() == Qt::Key_Escape) {
         state_.SlideShowStop = true;
         event->accept();
+        if (!state_.SlideShowActive) reject();
         return;
     }
     event->ignore();

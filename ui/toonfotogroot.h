@@ -21,6 +21,8 @@ public:
     // Shows the photo at path until the user closes the window; no timer runs. Does nothing when the
     // photo cannot be loaded.
     void showLargeView(const QString& path);
+    // The same for a picture the program draws itself (the start picture), given at device pixels.
+    void showLargeView(const QImage& image);
 
     // Shows every project entry in list order, each for the slide interval, until the list is done,
     // Escape was pressed (the current photo still ends with its interval) or the window was closed.

@@ -18,12 +18,16 @@ struct Dialog {
     Declararties& s;
     bool relative = false;
     bool viewEnabled = true;
-    std::string box;  // the hand-entry box's text while a value is typed
+    HandEntryBox box;  // the hand-entry box while a value is typed
+    ChangeExchange atOpen;
 
     void commitPending() {
-        if (s.ChangeEditField != 0) commitHandEntry(s, box, relative);
+        if (s.ChangeEditField != 0) commitHandEntry(s, box.text, relative);
     }
-    void open() { activateChangeValues(s, relative, viewEnabled); }
+    void open() {
+        atOpen = saveChangeExchange(s);
+        activateChangeValues(s, relative, viewEnabled);
+    }
     void step(int field, bool up) {
         commitPending();
         stepChangeValue(s, field, up, relative);
@@ -31,15 +35,17 @@ struct Dialog {
     void clickValue(int field) {
         commitPending();
         s.ChangeEditField = field;
-        box = changeValueText(s, field);
+        const std::string text = changeValueText(s, field);
+        box = {text, text.size(), 0, text.size()};  // opens with the value selected
     }
     void key(char c) {
         const KeyFilterResult r = filterHandEntryKey(box, c, relative);
-        box = r.text;
+        box = r.box;
+        if (r.action == HandEntryAction::Commit) commitPending();
+        if (r.action == HandEntryAction::Drop) s.ChangeEditField = 0;
     }
     void type(int field, const std::string& keys) {
-        clickValue(field);
-        box.clear();  // the user selects the caption and types over it
+        clickValue(field);  // typing replaces the selected value
         for (char c : keys) key(c);
         commitPending();  // a click elsewhere
     }
@@ -54,8 +60,8 @@ struct Dialog {
         resetChangeValues(s, relative);
     }
     void cancel() {
-        commitPending();
-        open();
+        s.ChangeEditField = 0;
+        restoreChangeExchange(s, atOpen);
     }
     std::array<long, 6> values() const {
         return {changeValue(s, 1), changeValue(s, 2), changeValue(s, 3),
@@ -112,7 +118,9 @@ TEST_P(ChangeDialog, Values) {
     EXPECT_EQ(d.values(), c.values);
     EXPECT_EQ(d.relative, c.relative);
     EXPECT_EQ(s.ChangeEditField, 0);
-    EXPECT_EQ(s.ChangeMask.size(), 20u) << s.ChangeMask;
+    if (c.expectedMask != BlankMask) {
+        EXPECT_EQ(s.ChangeMask.size(), 20u) << s.ChangeMask;
+    }
     if (!c.expectedMask.empty()) {
         EXPECT_EQ(s.ChangeMask, c.expectedMask);
     }
@@ -169,19 +177,20 @@ INSTANTIATE_TEST_SUITE_P(
         DialogCase{"SecondsBeyond16BitAbsolute", 1, Base, BlankMask, {type(S, "99999")}, {2009, 7, 15, 10, 20, 59},
                    false, "", ""},
         DialogCase{"TypedValuesClampAbsolute", 1, Base, BlankMask,
-                   {type(Y, "123456789012345678901234"), type(Mo, "0"), type(H, "24"), type(Mi, "")},
+                   {type(Y, "123456789012345678901234"), type(Mo, "0"), type(H, "24"), type(Mi, "\b")},
                    {9999, 1, 15, 23, 0, 30}, false, "", ""},
         DialogCase{"TypedValuesClampRelative", 3, Base, BlankMask,
                    {type(Y, "-12345"), type(Mo, "-"), type(D, "100"), type(H, "-5")}, {-9999, 0, 99, -5, 0, 0}, true,
                    "-9999+00+99-05+00+00", ""},
         DialogCase{"MinusIsDroppedInAbsoluteView", 1, Base, BlankMask, {type(H, "-5")}, {2009, 7, 15, 5, 20, 30},
                    false, "", ""},
+        // Cancel hands back the fields as the caller filled them, for every target.
         DialogCase{"CancelOnFileGivesNoChange", 1, Base, BlankMask, {up(Y), type(H, "3"), cancel},
-                   {2009, 7, 15, 10, 20, 30}, false, ZeroMask, Base},
-        DialogCase{"CancelOnEntryKeepsEdits", 2, Base, BlankMask, {up(H), cancel}, {2009, 7, 15, 11, 20, 30}, false,
-                   "+0000+00+00+01+00+00", "2009:07:15 11:20:30"},
-        DialogCase{"CancelOnSetKeepsEdits", 3, Base, BlankMask, {up(D), cancel}, {0, 0, 1, 0, 0, 0}, true,
-                   "+0000+00+01+00+00+00", ""},
+                   {0, 0, 0, 0, 0, 0}, false, BlankMask, ""},
+        DialogCase{"CancelOnEntryGivesNoChange", 2, Base, "+0000+00+00+02+00+00", {up(H), cancel},
+                   {0, 0, 0, 0, 0, 0}, false, "+0000+00+00+02+00+00", ""},
+        DialogCase{"CancelOnSetGivesNoChange", 3, Base, BlankMask, {up(D), cancel}, {0, 0, 0, 0, 0, 0}, true,
+                   BlankMask, ""},
         DialogCase{"SwitchToRelativeAndBack", 1, Base, BlankMask, {up(Y), switchView},
                    {1, 0, 0, 0, 0, 0}, true, "+0001+00+00+00+00+00", "2010:07:15 10:20:30"},
         DialogCase{"SwitchBackGivesAbsoluteValues", 1, Base, BlankMask, {up(Y), switchView, switchView},
@@ -205,14 +214,13 @@ TEST(ChangeDialog, ClickingAnotherValueCommitsTheTypedOne) {
     Dialog d(s);
     d.open();
     d.clickValue(FieldYear);
-    EXPECT_EQ(d.box, "2009");
-    d.box.clear();
+    EXPECT_EQ(d.box.text, "2009");
     for (char c : std::string("2011")) d.key(c);
     EXPECT_EQ(s.ChangeYear, 2009) << "typing alone changes nothing";
     d.clickValue(FieldMonth);
     EXPECT_EQ(s.ChangeYear, 2011);
     EXPECT_EQ(s.ChangeEditField, FieldMonth);
-    EXPECT_EQ(d.box, "7");
+    EXPECT_EQ(d.box.text, "7");
     EXPECT_EQ(s.ChangeMask, "+0002+00+00+00+00+00");
     EXPECT_EQ(s.ChangeResult, "2011:07:15 10:20:30");
 }
@@ -233,11 +241,12 @@ TEST(ChangeDialog, OtherTargetsLeaveValuesAndView) {
 
 struct KeyCase {
     const char* name;
-    std::string text;
+    HandEntryBox box;
     char typed;
     bool relative;
     std::string after;
-    bool insert;
+    std::size_t caret;
+    HandEntryAction action;
 };
 
 void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
@@ -246,24 +255,58 @@ class HandEntryKeys : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(HandEntryKeys, Filter) {
     const KeyCase& c = GetParam();
-    const KeyFilterResult r = filterHandEntryKey(c.text, c.typed, c.relative);
-    EXPECT_EQ(r.text, c.after);
-    EXPECT_EQ(r.insert, c.insert);
+    const KeyFilterResult r = filterHandEntryKey(c.box, c.typed, c.relative);
+    EXPECT_EQ(r.box.text, c.after);
+    EXPECT_EQ(r.box.caret, c.caret);
+    EXPECT_EQ(r.action, c.action);
+    EXPECT_EQ(r.box.selectionLength, 0u);
 }
+
+constexpr auto Edit = HandEntryAction::Edit;
+// Boxes: caret at the end, nothing selected; or the whole text selected, as the box opens.
+HandEntryBox atEnd(const std::string& t) { return {t, t.size(), t.size(), 0}; }
+HandEntryBox selected(const std::string& t) { return {t, t.size(), 0, t.size()}; }
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, HandEntryKeys,
-    ::testing::Values(KeyCase{"DigitInserted", "12", '7', false, "127", true},
-                      KeyCase{"MinusTogglesOn", "12", '-', true, "-12", false},
-                      KeyCase{"MinusTogglesOff", "-12", '-', true, "12", false},
-                      KeyCase{"MinusOnEmpty", "", '-', true, "-", false},
-                      KeyCase{"MinusAbsoluteDropped", "12", '-', false, "12", false},
-                      KeyCase{"BackspaceDropped", "12", '\b', true, "12", false},
-                      KeyCase{"LetterDropped", "12", 'a', true, "12", false},
-                      KeyCase{"PlusDropped", "12", '+', true, "12", false},
-                      KeyCase{"EnterPassed", "12", '\r', false, "12", true},
-                      KeyCase{"EscapePassed", "12", '\x1b', true, "12", true}),
+    ::testing::Values(KeyCase{"DigitInserted", atEnd("12"), '7', false, "127", 3, Edit},
+                      KeyCase{"DigitReplacesTheOpenedValue", selected("30"), '4', false, "4", 1, Edit},
+                      KeyCase{"DigitAtTheCaret", {"12", 1, 1, 0}, '7', false, "172", 2, Edit},
+                      KeyCase{"DigitNeverBeforeTheSign", {"-12", 0, 0, 0}, '7', true, "-712", 2, Edit},
+                      KeyCase{"SeventhDigitDropped", atEnd("-123456"), '7', true, "-123456", 7, Edit},
+                      KeyCase{"MinusTogglesOn", atEnd("12"), '-', true, "-12", 3, Edit},
+                      KeyCase{"MinusTogglesOff", atEnd("-12"), '-', true, "12", 2, Edit},
+                      KeyCase{"MinusOnEmpty", atEnd(""), '-', true, "-", 1, Edit},
+                      KeyCase{"MinusAbsoluteDropped", atEnd("12"), '-', false, "12", 2, Edit},
+                      KeyCase{"BackspaceRemovesBeforeCaret", atEnd("123"), '\b', true, "12", 2, Edit},
+                      KeyCase{"BackspaceAtStartKeeps", {"12", 0, 0, 0}, '\b', true, "12", 0, Edit},
+                      KeyCase{"BackspaceRemovesSelection", selected("45"), '\b', false, "", 0, Edit},
+                      KeyCase{"DeleteRemovesAfterCaret", {"123", 1, 1, 0}, '\x7f', false, "13", 1, Edit},
+                      KeyCase{"LetterDropped", atEnd("12"), 'a', true, "12", 2, Edit},
+                      KeyCase{"PlusDropped", atEnd("12"), '+', true, "12", 2, Edit},
+                      KeyCase{"EnterCommits", atEnd("12"), '\r', false, "12", 2, HandEntryAction::Commit},
+                      KeyCase{"EscapeDrops", atEnd("12"), '\x1b', true, "12", 2, HandEntryAction::Drop},
+                      KeyCase{"PlacesBeyondTheTextHeld", {"12", 9, 7, 5}, '5', false, "125", 3, Edit}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// "45" typed over an opened 30 gives 45; Enter commits it; Escape while typing keeps the old value.
+TEST(ChangeDialog, TypingReplacesAndEnterCommits) {
+    Declararties s;
+    s.ChangeTarget = ChangeFile;
+    s.ChangeBase = Base;
+    s.ChangeMask = BlankMask;
+    Dialog d(s);
+    d.open();
+    d.clickValue(FieldSecond);
+    for (char c : std::string("45\r")) d.key(c);
+    EXPECT_EQ(s.ChangeSecond, 45);
+    EXPECT_EQ(s.ChangeEditField, 0);
+    d.clickValue(FieldMinute);
+    for (char c : std::string("5\b7\x1b")) d.key(c);
+    EXPECT_EQ(s.ChangeMinute, 20);
+    EXPECT_EQ(s.ChangeEditField, 0);
+    EXPECT_EQ(s.ChangeResult, "2009:07:15 10:20:45");
+}
 
 TEST(ChangeDialog, ValueLabelsArePlainDecimal) {
     Declararties s;

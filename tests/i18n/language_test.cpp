@@ -56,14 +56,25 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
     EXPECT_EQ(lines[27], "<27><<< Add");
     EXPECT_EQ(lines[74],
               "<74>Use the buttons to sort, change exif information of (multiple) picture(s). You can always save "
-              "your project in the Menu of show your current project in a diashow.");
+              "your project in the menu, or show your current project as a slide show.");
     EXPECT_EQ(lines[76], std::string("<76>If you have problems with the program then please contact me(") +
                              MakerContact + "). Then I might be able to make the program better.");
     EXPECT_EQ(lines[100], "<100>");
 
     // Indexes without a built-in text are written empty; the others carry their text.
     for (int i : {0, 94, 97, 98, 99, 100}) EXPECT_FALSE(hasBuiltInText(i)) << i;
-    for (int i : {1, 15, 16, 20, 21, 42, 50, 55, 56, 62, 70, 76, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
+    for (int i : {1, 15, 16, 20, 21, 42, 43, 49, 50, 55, 56, 62, 70, 76, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
+}
+
+// The English texts say what they mean.
+TEST(BuiltInTexts, WordsAreEnglish) {
+    const std::pair<int, const char*> whole[] = {{13, "Slide show"},     {26, "Shift date"}, {33, "Length x width"},
+                                                 {35, "Date digitized"}, {88, "Relative"},   {91, "digitized date"}};
+    for (const auto& [index, text] : whole) EXPECT_EQ(builtInText(index), text) << index;
+    const std::pair<int, const char*> parts[] = {
+        {71, "without losing quality"}, {73, "change an individual picture"},
+        {74, "save your project in the menu, or show your current project as a slide show."}};
+    for (const auto& [index, text] : parts) EXPECT_NE(builtInText(index).find(text), std::string::npos) << index;
 }
 
 TEST(LanguageTemplate, HeaderStaysEnglishWhateverTheTableHolds) {

@@ -1,5 +1,6 @@
 // The timestamp change dialog driven through its real controls: clicks on the step buttons, the value
 // labels, the check box and the buttons, and keys typed into the hand-entry box.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,8 +120,8 @@ private slots:
         QCOMPARE(value("curdatl"), QString("Current time"));
         QCOMPARE(value("dagl"), QString("Day:"));
         QCOMPARE(value("secondel"), QString("Second:"));
-        QCOMPARE(child<QCheckBox>("chkcrelatief")->text(), QString("Relatively"));
-        QCOMPARE(child<QCheckBox>("datecombo")->text(), QString("Combine original date and digital date"));
+        QCOMPARE(child<QCheckBox>("chkcrelatief")->text(), QString("Relative"));
+        QCOMPARE(child<QCheckBox>("datecombo")->text(), QString("Combine original date and digitized date"));
         QCOMPARE(child<QPushButton>("dannuleerbut")->text(), QString("Cancel"));
         // A table changed while the dialog is hidden reaches it at the next showing.
         dialog->hide();
@@ -213,7 +214,9 @@ private slots:
         QCOMPARE(box()->geometry(), place);
         QCOMPARE(box()->text(), QString("15"));
         QCOMPARE(s.ChangeEditField, 3);
-        QVERIFY(!box()->hasFocus());
+        // Ready to type over: focused, its whole text selected.
+        QVERIFY(box()->hasFocus());
+        QCOMPARE(box()->selectedText(), QString("15"));
     }
 
     void keyFilter_data() {
@@ -247,23 +250,42 @@ private slots:
         QTEST(box()->text(), "after");
     }
 
-    // Backspace, Delete and the paste shortcut cannot take text out of the box or put any in;
-    // Enter and Escape neither commit nor cancel the entry, nor close the dialog.
-    void keysThatChangeNothing() {
+    // Keys in the hand-entry box as a user types them: each row opens a value, sends its keys (letters
+    // and digits as typed, "\b" Backspace, "\r" Enter, "\x1b" Escape, "^V" the paste shortcut) and
+    // checks the box, the value label, and whether the dialog is still open.
+    void handEntryKeys_data() {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("boxOpen");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("typing replaces the value") << "secondew" << "45" << true << "45" << "30" << true;
+        QTest::newRow("Enter commits") << "secondew" << "45\r" << false << "" << "45" << true;
+        QTest::newRow("Backspace takes the last digit") << "dagw" << "18\b\b7\r" << false << "" << "7" << true;
+        QTest::newRow("paste shortcut is dropped") << "dagw" << "2^V" << true << "2" << "15" << true;
+        QTest::newRow("Escape drops the typed value only") << "dagw" << "2\x1b" << false << "" << "15" << true;
+        QTest::newRow("a further Escape cancels") << "dagw" << "2\x1b\x1b" << false << "" << "15" << false;
+    }
+    void handEntryKeys() {
+        QFETCH(QString, label);
+        QFETCH(QString, keys);
         open(1, "2009:07:15 10:20:30", "");
-        click("dagw");
-        QTest::keyClick(box(), Qt::Key_Backspace);
-        QTest::keyClick(box(), Qt::Key_Delete);
-        QTest::keyClick(box(), Qt::Key_Home);
-        QTest::keyClick(box(), Qt::Key_Delete);
-        QTest::keyClick(box(), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(box()->text(), QString("15"));
-        QTest::keyClick(box(), Qt::Key_Return);
-        QTest::keyClick(box(), Qt::Key_Escape);
-        QVERIFY(dialog->isVisible());
-        QVERIFY(box()->isVisible());
-        QCOMPARE(s.ChangeEditField, 3);
-        QCOMPARE(box()->text(), QString("15"));
+        click(label.toLatin1());
+        for (int i = 0; i < keys.size(); ++i) {
+            // Keys go where the keyboard focus is, as they would from a keyboard.
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            const QChar c = keys[i];
+            if (c == '\b') QTest::keyClick(target, Qt::Key_Backspace);
+            else if (c == '\r') QTest::keyClick(target, Qt::Key_Return);
+            else if (c == '\x1b') QTest::keyClick(target, Qt::Key_Escape);
+            else if (c == '^') QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier), ++i;
+            else QTest::keyClick(target, c.toLatin1());
+        }
+        QTEST(box()->isVisible(), "boxOpen");
+        if (box()->isVisible()) QTEST(box()->text(), "boxText");
+        QTEST(value(label.toLatin1()), "shown");
+        QTEST(dialog->isVisible(), "dialogOpen");
     }
 
     void commitClamps_data() {
@@ -396,50 +418,59 @@ private slots:
         QVERIFY(dialog->datecomboBox()->isChecked());
     }
 
+    // Cancel, Escape and the close control hand the fields back as the caller filled them, whatever
+    // the target: backing out changes nothing.
     void cancelByTarget_data() {
         QTest::addColumn<int>("target");
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("mask");
-        QTest::addColumn<QString>("maskAfter");
-        QTest::addColumn<QString>("resultAfter");
-        // A file edit is undone; an entry's or a set's edits stand, as after OK.
-        QTest::newRow("file") << 1 << "2009:07:15 10:20:30" << "    :  :     :  :  " << ZeroMask
-                              << "2009:07:15 10:20:30";
-        QTest::newRow("entry") << 2 << "2009:07:15 10:20:30" << "+0000+00+00+01+00+00"
-                               << "+0000+00+00+02+00+05" << "2009:07:15 12:20:35";
-        QTest::newRow("set") << 3 << "0000:00:00 01:00:00" << "+0000+00+00+01+00+00"
-                             << "+0000+00+00+02+00+05" << "0000:00:00 03:00:05";
+        QTest::addColumn<QString>("how");
+        const struct {
+            int target;
+            const char* base;
+            const char* mask;
+        } targets[] = {{1, "2009:07:15 10:20:30", "    :  :     :  :  "},
+                       {2, "2009:07:15 10:20:30", "+0000+00+00+01+00+00"},
+                       {3, "0000:00:00 01:00:00", "+0000+00+00+01+00+00"}};
+        for (const auto& t : targets)
+            for (const char* how : {"Cancel", "Escape", "close"})
+                QTest::addRow("target %d, %s", t.target, how) << t.target << t.base << t.mask << QString(how);
     }
     void cancelByTarget() {
         QFETCH(int, target);
         QFETCH(QString, base);
         QFETCH(QString, mask);
+        QFETCH(QString, how);
+        s.ChangeResult = "caller's result";
         open(target, base.toLatin1(), mask.toLatin1());
         click("uurup");
-        click("secondew");
-        box()->selectAll();
-        QTest::keyClicks(box(), target == 3 ? "5" : "35");
-        click("dannuleerbut");
+        typeInto("secondew", target == 3 ? "5" : "35");
+        click("minuutup");  // commits the typed seconds
+        if (how == "Cancel") click("dannuleerbut");
+        else if (how == "Escape") QTest::keyClick(dialog, Qt::Key_Escape);
+        else dialog->close();
         QVERIFY(dialog->isHidden());
         QVERIFY(box()->isHidden());
-        QTEST(QString::fromStdString(s.ChangeMask), "maskAfter");
-        QTEST(QString::fromStdString(s.ChangeResult), "resultAfter");
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        QCOMPARE(QString::fromStdString(s.ChangeMask), mask);
+        QCOMPARE(QString::fromStdString(s.ChangeResult), QString("caller's result"));
+        QCOMPARE(s.ChangeEditField, 0);
+        // The next showing starts afresh from the fields.
+        open(target, base.toLatin1(), mask.toLatin1());
+        QVERIFY(box()->isHidden());
+        QCOMPARE(value("secondew"), QString(target == 3 ? "0" : target == 2 ? "30" : "30"));
     }
 
-    // The window's close control drops a value still being typed and leaves the exchange fields as the
-    // last refresh left them; the next showing starts without an open entry.
-    void closeControlDropsTheTypedValue() {
+    // A set shift has no current time and no second date: the dialog hides both.
+    void setShiftHidesWhatMeansNothing() {
+        open(3, "0000:00:00 00:00:00", "+0000+00+00+01+00+00");
+        QVERIFY(child<QCheckBox>("datecombo")->isHidden());
+        QVERIFY(child<QLabel>("curdat")->isHidden());
+        QVERIFY(child<QLabel>("curdatl")->isHidden());
+        dialog->hide();
         open(1, "2009:07:15 10:20:30", "");
-        click("jaarup");
-        typeInto("maandw", "11");
-        dialog->close();
-        QVERIFY(dialog->isHidden());
-        QCOMPARE(QString::fromStdString(s.ChangeMask), QString("+0001+00+00+00+00+00"));
-        QCOMPARE(s.ChangeEditField, 0);
-        open(1, "2009:07:15 10:20:30", "");
-        QVERIFY(box()->isHidden());
-        QVERIFY(child<QLabel>("maandw")->isVisible());
-        QCOMPARE(values(), (QStringList{"2009", "7", "15", "10", "20", "30"}));
+        QVERIFY(child<QCheckBox>("datecombo")->isVisible());
+        QVERIFY(child<QLabel>("curdat")->isVisible());
     }
 
     // The caller's way: fill the fields, exec(), read the fields once the dialog has hidden itself.
@@ -473,7 +504,7 @@ private slots:
         QCOMPARE(dialog->exec(), int(QDialog::Rejected));
         QCOMPARE(shownSecond, (QStringList{"2001", "2", "3", "4", "5", "6"}));
         QVERIFY(viewEnabled);
-        QCOMPARE(QString::fromStdString(s.ChangeResult), QString("2001:02:03 04:05:06"));
+        QCOMPARE(QString::fromStdString(s.ChangeResult), QString("2000:01:01 00:31:00"));  // as it was handed in
     }
 };
 

@@ -96,9 +96,9 @@ private slots:
             main->move(mainAt);
             showAndWait(dialog);
             const QRect outer = main->frameGeometry();
-            const QRect own = dialog->frameGeometry();
-            QVERIFY2(qAbs(own.center().x() - outer.center().x()) <= 1, qPrintable(kind));
-            QVERIFY2(qAbs(own.center().y() - outer.center().y()) <= 1, qPrintable(kind));
+            // A window manager tells the dialog's frame a little after it appears.
+            QTRY_VERIFY2(qAbs(dialog->frameGeometry().center().x() - outer.center().x()) <= 1, qPrintable(kind));
+            QTRY_VERIFY2(qAbs(dialog->frameGeometry().center().y() - outer.center().y()) <= 1, qPrintable(kind));
             dialog->hide();
         }
     }
@@ -172,9 +172,10 @@ private slots:
         auto* combo = child<QComboBox>(&dialog, "Taalcombo");
         QVERIFY(combo->isEditable());
         QStringList items;
-        for (int i = 0; i < combo->count(); ++i)
+        for (int i = 1; i < combo->count(); ++i)
             items << combo->itemText(i);
         items.sort();
+        QCOMPARE(combo->itemText(0), QString("English - built-in"));
         QCOMPARE(items, (QStringList{"Deutsch - Kavelora-Deutsch.lng", "Nederlands - KaveloraNL.lng"}));
         QCOMPARE(combo->currentText(), QString());
 
@@ -187,8 +188,28 @@ private slots:
 
         // Shown again, the list is built anew and the text is empty.
         showAndWait(&dialog);
-        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->count(), 3);
         QCOMPARE(combo->currentText(), QString());
+    }
+
+    // Whichever file is in use, English (the built-in texts) is on offer; choosing it stores no name.
+    void taalselectOffersEnglish() {
+        kt::TempDir dir;
+        s.ProgramFolder = dir.path();
+        kt::writeBytes(dir.file("KaveloraNL.lng"), languageFile("<NL>Nederlands", {"<49>ingebouwd"}));
+        s.LanguageName = "KaveloraNL.lng";
+        kavelora::loadLanguageTable(s.LanguageTable, kavelora::languageFolder(s.ProgramFolder), s.LanguageName);
+        Taalselect dialog(s, main.get());
+        QSignalSpy chosen(&dialog, &Taalselect::languageChosen);
+        showAndWait(&dialog);
+        auto* combo = child<QComboBox>(&dialog, "Taalcombo");
+        QCOMPARE(combo->count(), 2);
+        QCOMPARE(combo->itemText(0), QString("English - ingebouwd"));
+        combo->setCurrentIndex(0);
+        click(&dialog, "Command1");
+        QVERIFY(dialog.isHidden());
+        QCOMPARE(s.LanguageName, std::string());
+        QCOMPARE(chosen.count(), 1);
     }
 
     void taalselectTypedAndEmpty_data() {

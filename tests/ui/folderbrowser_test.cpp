@@ -1,4 +1,5 @@
 // The folder entry control: Change on every change of the text, the picker, Alt+Down, its geometry.
+#include <QDir>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -13,14 +14,16 @@ private:
     struct PickerCalls {
         int count = 0;
         QString title;
+        QString start;
         QString answer;
     };
     // A browser whose picker records its calls and answers with calls.answer.
     FolderBrowser* makeBrowser(QWidget& host, PickerCalls& calls) {
         auto* b = new FolderBrowser(&host);
-        b->setPicker([&calls](QWidget*, const QString& title) {
+        b->setPicker([&calls](QWidget*, const QString& title, const QString& start) {
             ++calls.count;
             calls.title = title;
+            calls.start = start;
             return calls.answer;
         });
         b->setGeometry(10, 10, 169, 31);
@@ -50,6 +53,30 @@ private slots:
         b->setSelText("usr");
         QCOMPARE(b->Text(), QString("/usr"));
         QCOMPARE(change.count(), 7);
+    }
+
+    // The picker opens at the browser's own folder, else at the host's fallback folder, never at "/".
+    void pickerStartsAtAKnownFolder_data() {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("start");
+        const QString here = QDir::tempPath();
+        const QString there = QDir::currentPath();
+        QTest::newRow("its own folder") << here << there << here;
+        QTest::newRow("own text names no folder: the fallback") << "/no/such/folder" << there << there;
+        QTest::newRow("empty: the fallback") << "" << there << there;
+        QTest::newRow("neither: the home folder") << "" << "/no/such" << QDir::homePath();
+    }
+    void pickerStartsAtAKnownFolder() {
+        QFETCH(QString, own);
+        QFETCH(QString, fallback);
+        QWidget host;
+        PickerCalls calls;
+        FolderBrowser* b = makeBrowser(host, calls);
+        b->setText(own);
+        b->setFallbackFolder([fallback] { return fallback; });
+        QTest::mouseClick(b->cmdBrowse(), Qt::LeftButton);
+        QTEST(calls.start, "start");
     }
 
     void pickerChoiceAndCancel() {

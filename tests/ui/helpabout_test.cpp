@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "core/declararties.h"
 #include "core/fileio.h"
@@ -163,14 +164,23 @@ private slots:
         QTest::mouseMove(window, background);  // a move to where the mouse already is would not count
         QCOMPARE(linkColour(about), QColor(0, 0, 255));
         QTest::mouseMove(window, centreOf(about, "Label4"));
-        QCOMPARE(linkColour(about), QColor(255, 255, 0));
+        QCOMPARE(linkColour(about), overscherm::LinkHoverColour);
+        // Readable on the link's background after hovering: a contrast of at least 4.5 to 1.
+        auto luminance = [](const QColor& c) {
+            auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+        };
+        QLabel* link = about->findChild<QLabel*>("Label4");
+        QWidget* under = link->autoFillBackground() ? link : link->parentWidget();
+        const double a = luminance(linkColour(about)), b = luminance(under->palette().color(under->backgroundRole()));
+        QVERIFY2((std::max(a, b) + 0.05) / (std::min(a, b) + 0.05) >= 4.5, "the hovered link is hard to read");
         QTest::mouseMove(window, centreOf(about, "Label3"));
-        QCOMPARE(linkColour(about), QColor(255, 255, 0));
+        QCOMPARE(linkColour(about), overscherm::LinkHoverColour);
         QTest::mouseMove(window, centreOf(about, "logoover"));
-        QCOMPARE(linkColour(about), QColor(255, 255, 0));
+        QCOMPARE(linkColour(about), overscherm::LinkHoverColour);
         QTest::mouseClick(window, Qt::LeftButton, {}, centreOf(about, "Command1"));
         open(about);
-        QCOMPARE(linkColour(about), QColor(255, 255, 0));
+        QCOMPARE(linkColour(about), overscherm::LinkHoverColour);
         QTest::mouseMove(window, background);
         QCOMPARE(linkColour(about), QColor(0, 0, 255));
         delete about;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QLabel>
@@ -162,7 +163,7 @@ private slots:
         QCOMPARE(w->windowTitle(), QString("Kavelora 1.0"));
         QStringList menus;
         for (QAction* a : w->menuBar()->actions()) menus << a->text();
-        QCOMPARE(menus, (QStringList{"File", "View", "Setup", "Help"}));
+        QCOMPARE(menus, (QStringList{"&File", "&View", "&Setup", "&Help"}));
         QCOMPARE(text("Label7"), QString("Photo information"));
         QCOMPARE(child<QPushButton>("Toevoegen")->text(), QString("<<< Add"));
         QCOMPARE(child<QPushButton>("bExport")->text(), QString("Export"));
@@ -231,16 +232,33 @@ private slots:
     }
 
     void layoutFollowsTheWindowSize() {
-        w->resize(1000, 650);
+        w->resize(1200, 700);
         const double tpp = w->twipsPerPixel();
+        const QWidget* inside = w->centralWidget();
         const QRect f = child<QListWidget>("File1")->geometry();
         const QRect shape2 = child<QWidget>("Shape2")->geometry();
-        // The file panel hangs on the window's outer right edge; the list fills the gap up to the arrows.
-        QCOMPARE(shape2.right() + 1, w->frameGeometry().width());
-        QCOMPARE(f.left(), qRound((w->frameGeometry().width() * tpp - 5895 + 480) / tpp));
+        // The file panel hangs on the inside's right edge, whatever the frame; the list fills the gap
+        // up to the arrows; the footer rests on the inside's bottom edge.
+        QCOMPARE(shape2.right() + 1, inside->width());
+        QCOMPARE(f.left(), qRound((inside->width() * tpp - 5895 + 480) / tpp));
         QCOMPARE(list()->geometry().right() + 1 + qRound(200 / tpp),
                  child<QToolButton>("omhoog")->geometry().left());
-        QVERIFY(w->centralWidget()->findChild<QLabel*>("bodeml")->geometry().bottom() < w->centralWidget()->height());
+        const QRect footer = child<QLabel>("bodeml")->geometry();
+        QVERIFY2(std::abs(footer.bottom() + 1 - inside->height()) <= 1, qPrintable(QString::number(footer.bottom())));
+    }
+
+    // Below the least size the window does not shrink, and at the least size nothing overlaps.
+    void leastSizeKeepsControlsApart() {
+        w->resize(300, 200);
+        QCOMPARE(w->size(), w->minimumSize());
+        const auto rect = [this](const char* name) { return child<QWidget>(name)->geometry(); };
+        QVERIFY(rect("Shape2").left() > rect("ZetSetmasker").right());
+        QVERIFY(rect("Shape3").left() > rect("deselect").right());
+        QVERIFY(rect("bodeml").top() > rect("Shape1").bottom());
+        QVERIFY(rect("bodeml").top() > rect("Shape3").bottom());
+        QVERIFY(rect("bodeml").top() > rect("deselect").bottom());
+        QVERIFY(rect("bodeml").bottom() < w->centralWidget()->height());
+        QVERIFY(!rect("omhoog").intersects(rect("Shape2")));
     }
 
     void filePanelListsJpegsOfTheTypedFolder() {
@@ -272,14 +290,37 @@ private slots:
 
         // The folder button asks the picker, titled with the table's "Select Folder".
         auto* browser = child<FolderBrowser>("FolderBrowser1");
-        QString title;
-        browser->setPicker([&](QWidget*, const QString& t) {
+        QString title, start;
+        browser->setPicker([&](QWidget*, const QString& t, const QString& from) {
             title = t;
-            return QString::fromStdString(photos->path());
+            start = from;
+            return QString::fromStdString(photos->path()) + "/";
         });
         QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
         QCOMPARE(title, QString("Select Folder"));
         QCOMPARE(files()->count(), 3);
+
+        // The pickers start at a folder the user knows: the file panel's at its own, the export's at the
+        // file panel's until it has its own.
+        QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
+        QCOMPARE(start, QString::fromStdString(photos->path()) + "/");
+        auto* exportBrowser = child<FolderBrowser>("FolderBrowser2");
+        exportBrowser->setPicker([&](QWidget*, const QString&, const QString& from) {
+            start = from;
+            return QString();
+        });
+        QTest::mouseClick(exportBrowser->cmdBrowse(), Qt::LeftButton);
+        QCOMPARE(start, QString::fromStdString(photos->path()) + "/");
+        exportBrowser->setText(QDir::tempPath());
+        QTest::mouseClick(exportBrowser->cmdBrowse(), Qt::LeftButton);
+        QCOMPARE(start, QDir::tempPath());
+
+        // A typed trailing "/" gives no "//" in the photo's path.
+        files()->setCurrentRow(0);
+        QTest::keyClick(files(), Qt::Key_Return);  // Enter opens the file, as a double-click does
+        QVERIFY(!w->shownPicturePath().empty());
+        QVERIFY(w->shownPicturePath().find("//") == std::string::npos);
+        QCOMPARE(QString::fromStdString(w->shownPicturePath()), QString::fromStdString(photos->path()) + "/" + files()->item(0)->text());
     }
 
     void doubleClickShowsThePhoto() {
@@ -516,7 +557,7 @@ private slots:
         QCOMPARE(list()->selectionModel()->selectedRows().size(), 4);
         QCOMPARE(s->ChangeTarget, 0);
 
-        // "Swift date" for SET 05: one hour later in set mode, shown across the year boundary.
+        // "Shift date" for SET 05: one hour later in set mode, shown across the year boundary.
         whenShown<Setselector>([](Setselector* d) {
             childOf<QComboBox>(d, "setselectie")->setCurrentIndex(4);
             QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
@@ -703,11 +744,22 @@ private slots:
         });
         action("taal")->trigger();
         QCOMPARE(s->LanguageName, std::string("KaveloraNL.lng"));
-        QCOMPARE(childOf<QMenu>(w.get(), "Bestand")->title(), QString("Bestand"));
+        QCOMPARE(childOf<QMenu>(w.get(), "Bestand")->title(), QString("&Bestand"));
         QCOMPARE(child<QPushButton>("Datumsort")->text(), QString("Sorteer op datum"));
         QCOMPARE(child<QToolButton>("deletefoto")->toolTip(), QString("Foto weg"));
         QCOMPARE(text("Label7"), QString("Photo information"));
-        QCOMPARE(action("taal")->text(), QString("Language"));
+        QCOMPARE(action("taal")->text(), QString("&Language"));
+
+        // English is always on offer; choosing it brings the built-in texts back.
+        whenShown<Taalselect>([](Taalselect* d) {
+            auto* combo = childOf<QComboBox>(d, "Taalcombo");
+            combo->setCurrentIndex(0);
+            QTest::mouseClick(childOf<QPushButton>(d, "Command1"), Qt::LeftButton);
+        });
+        action("taal")->trigger();
+        QCOMPARE(s->LanguageName, std::string());
+        QCOMPARE(childOf<QMenu>(w.get(), "Bestand")->title(), QString("&File"));
+        QCOMPARE(child<QPushButton>("Datumsort")->text(), QString("Sort on date"));
     }
 
     // "kavelora PATH...": a folder is listed; for photos their folder is listed, those of it selected,

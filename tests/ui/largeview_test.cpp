@@ -252,18 +252,19 @@ private slots:
         QVERIFY(shown_.isEmpty());
     }
 
-    // The single large view has no timer: it stays until closed, whatever interval is set.
-    void largeViewStaysUntilClosed() {
+    // The single large view has no timer: it stays, whatever interval is set, until Escape closes it.
+    void largeViewStaysUntilEscape() {
         QTemporaryDir dir;
         const QString path = writeJpeg(dir, "one.jpg", QSize(300, 200));
         state_.SlideIntervalMs = 10;
         state_.ListClickEnabled = true;
         bool visibleLater = false;
+        bool closedByEscape = false;
         connect(view_, &Toonfotogroot::photoShown, this, [&] {
             QTimer::singleShot(100, view_, [&] {
                 visibleLater = view_->isVisible();
-                QTest::keyClick(view_, Qt::Key_Escape);  // sets the stop flag, keeps the window
-                visibleLater = visibleLater && view_->isVisible();
+                QTest::keyClick(view_, Qt::Key_Escape);
+                closedByEscape = view_->isHidden();
                 view_->close();
             });
         });
@@ -274,6 +275,7 @@ private slots:
         QCOMPARE(shown_[0].inner, QSize(300, 200));
         QVERIFY(!shown_[0].timerRunning);
         QVERIFY(visibleLater);
+        QVERIFY(closedByEscape);
         QVERIFY(state_.ListClickEnabled);
         QVERIFY(!state_.SlideShowActive);
     }
