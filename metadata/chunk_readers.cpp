@@ -1,0 +1,131 @@
+// The chunked containers whose Exif block is one chunk (WebP, PNG), and TIFF, whose file is the Exif
+// structure itself.
+#include <cstring>
+
+#include "metadata/containers.h"
+#include "metadata/exif_directory.h"
+
+namespace kavelora {
+
+namespace {
+
+constexpr int MaxChunks = 100000;
+constexpr std::uint64_t MaxExifChunk = 4u << 20;
+// A TIFF is read whole up to this size; the Exif directory of a larger one is not found when it lies
+// beyond (camera TIFFs put it at the end of the picture data).
+constexpr std::uint64_t MaxTiffRead = 256u << 20;
+
+bool startsWith(Bytes b, const char* text) {
+    const std::size_t n = std::strlen(text);
+    return b.size() >= n && std::memcmp(b.data(), text, n) == 0;
+}
+
+// Some writers put the JPEG APP1 identifier in front of the TIFF header.
+std::size_t tiffStartOf(Bytes block) {
+    return block.size() >= 6 && startsWith(block, "Exif") && block[4] == 0 && block[5] == 0 ? 6 : 0;
+}
+
+void scanChunk(ByteSource& src, std::uint64_t offset, std::uint64_t length, PhotoMetadata& meta) {
+    if (length > MaxExifChunk) return;
+    const auto block = src.exactly(offset, static_cast<std::size_t>(length));
+    if (!block) return;
+    scanExifStructure(*block, tiffStartOf(*block), offset, meta);
+}
+
+}  // namespace
+
+// RIFF: "RIFF", size (4, little-endian), "WEBP", then chunks: type (4), size (4, little-endian), data,
+// one pad byte after an odd size. The Exif structure is the data of chunk "EXIF".
+void readWebpContainer(ByteSource& src, PhotoMetadata& meta) {
+    meta.type = FileType::Webp;
+    const auto riffSize = src.le32(4);
+    if (!riffSize) return;
+    const std::uint64_t end = std::min<std::uint64_t>(src.size(), std::uint64_t{*riffSize} + 8);
+    std::uint64_t at = 12;
+    for (int n = 0; n < MaxChunks && at + 8 <= end; ++n) {
+        const auto type = src.exactly(at, 4);
+        if (!type) return;
+        const bool exif = startsWith(*type, "EXIF");
+        const auto size = src.le32(at + 4);
+        if (!size || *size > end - at - 8) return;
+        if (exif) {
+            scanChunk(src, at + 8, *size, meta);
+            return;
+        }
+        at += 8 + std::uint64_t{*size} + (*size & 1);
+    }
+}
+
+// PNG: the 8-byte signature, then chunks: length (4, big-endian), type (4), data, CRC-32 of type and
+// data (4). The Exif structure is the data of chunk "eXIf"; a change of a date inside it needs a new CRC.
+void readPngContainer(ByteSource& src, PhotoMetadata& meta) {
+    meta.type = FileType::Png;
+    std::uint64_t at = 8;
+    for (int n = 0; n < MaxChunks && at + 12 <= src.size(); ++n) {
+        const auto length = src.be32(at);
+        const auto type = src.exactly(at + 4, 4);
+        if (!length || !type || *length > src.size() - at - 12) return;
+        if (startsWith(*type, "IEND")) return;
+        if (startsWith(*type, "eXIf")) {
+            if (*length > MaxExifChunk) return;
+            const auto chunk = src.exactly(at + 4, 4 + std::size_t{*length});
+            if (!chunk) return;
+            const std::size_t before = meta.dateSlots.size();
+            scanChunk(src, at + 8, *length, meta);
+            if (meta.dateSlots.size() > before) {
+                ChecksumChunk crc;
+                crc.start = static_cast<std::int64_t>(at + 4);
+                crc.length = 4 + *length;
+                crc.crcOffset = crc.start + crc.length;
+                const auto again = src.exactly(at + 4, crc.length);
+                if (again) crc.bytes.assign(reinterpret_cast<const char*>(again->data()), again->size());
+                meta.checksums.push_back(std::move(crc));
+            }
+            return;
+        }
+        at += 12 + std::uint64_t{*length};
+    }
+}
+
+void readTiffContainer(ByteSource& src, PhotoMetadata& meta) {
+    meta.type = FileType::Tiff;
+    const std::size_t n = static_cast<std::size_t>(std::min(src.size(), MaxTiffRead));
+    const auto block = src.exactly(0, n);
+    if (!block) return;
+    scanExifStructure(*block, 0, 0, meta);
+}
+
+// JPEG: FF D8. TIFF: "II" 42 0 or "MM" 0 42. PNG: its 8-byte signature. WebP: "RIFF", size, "WEBP".
+// ISO base media: size (4), "ftyp", major brand (4), minor version (4), compatible brands: a HEIF brand
+// makes it a still picture, anything else a clip. Older QuickTime files start with another top-level box.
+FileType sniffFileType(Bytes head) {
+    auto at = [&](std::size_t offset, const char* text) {
+        const std::size_t n = std::strlen(text);
+        return head.size() >= offset + n && std::memcmp(head.data() + offset, text, n) == 0;
+    };
+    if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) return FileType::Jpeg;
+    if (head.size() >= 4 && ((at(0, "II") && head[2] == 42 && head[3] == 0) || (at(0, "MM") && head[2] == 0 && head[3] == 42)))
+        return FileType::Tiff;
+    if (at(0, "\x89PNG\r\n\x1a\n")) return FileType::Png;
+    if (at(0, "RIFF") && at(8, "WEBP")) return FileType::Webp;
+    if (at(4, "ftyp")) {
+        static constexpr const char* stills[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1",
+                                                 "msf1", "mif2", "avif", "avis", "avci"};
+        static constexpr const char* clips[] = {"isom", "iso2", "mp41", "mp42", "qt  ", "M4V ", "3gp", "3g2", "avc1", "dash"};
+        for (const char* brand : clips)
+            if (at(8, brand)) return FileType::QuickTime;
+        for (const char* brand : stills)
+            if (at(8, brand)) return FileType::Heif;
+        // Compatible brands, as far as the head goes (within the ftyp box).
+        const std::size_t boxEnd = std::min<std::size_t>(head.size(), std::size_t{head[0]} << 24 | std::size_t{head[1]} << 16 | std::size_t{head[2]} << 8 | head[3]);
+        for (std::size_t o = 16; o + 4 <= boxEnd; o += 4)
+            for (const char* brand : stills)
+                if (at(o, brand)) return FileType::Heif;
+        return FileType::QuickTime;
+    }
+    for (const char* box : {"moov", "mdat", "wide", "free", "skip", "pnot"})
+        if (at(4, box)) return FileType::QuickTime;
+    return FileType::Unknown;
+}
+
+}  // namespace kavelora
