@@ -95,37 +95,4 @@ void readTiffContainer(ByteSource& src, PhotoMetadata& meta) {
     scanExifStructure(*block, 0, 0, meta);
 }
 
-// JPEG: FF D8. TIFF: "II" 42 0 or "MM" 0 42. PNG: its 8-byte signature. WebP: "RIFF", size, "WEBP".
-// ISO base media: size (4), "ftyp", major brand (4), minor version (4), compatible brands: a HEIF brand
-// makes it a still picture, anything else a clip. Older QuickTime files start with another top-level box.
-FileType sniffFileType(Bytes head) {
-    auto at = [&](std::size_t offset, const char* text) {
-        const std::size_t n = std::strlen(text);
-        return head.size() >= offset + n && std::memcmp(head.data() + offset, text, n) == 0;
-    };
-    if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) return FileType::Jpeg;
-    if (head.size() >= 4 && ((at(0, "II") && head[2] == 42 && head[3] == 0) || (at(0, "MM") && head[2] == 0 && head[3] == 42)))
-        return FileType::Tiff;
-    if (at(0, "\x89PNG\r\n\x1a\n")) return FileType::Png;
-    if (at(0, "RIFF") && at(8, "WEBP")) return FileType::Webp;
-    if (at(4, "ftyp")) {
-        static constexpr const char* stills[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1",
-                                                 "msf1", "mif2", "avif", "avis", "avci"};
-        static constexpr const char* clips[] = {"isom", "iso2", "mp41", "mp42", "qt  ", "M4V ", "3gp", "3g2", "avc1", "dash"};
-        for (const char* brand : clips)
-            if (at(8, brand)) return FileType::QuickTime;
-        for (const char* brand : stills)
-            if (at(8, brand)) return FileType::Heif;
-        // Compatible brands, as far as the head goes (within the ftyp box).
-        const std::size_t boxEnd = std::min<std::size_t>(head.size(), std::size_t{head[0]} << 24 | std::size_t{head[1]} << 16 | std::size_t{head[2]} << 8 | head[3]);
-        for (std::size_t o = 16; o + 4 <= boxEnd; o += 4)
-            for (const char* brand : stills)
-                if (at(o, brand)) return FileType::Heif;
-        return FileType::QuickTime;
-    }
-    for (const char* box : {"moov", "mdat", "wide", "free", "skip", "pnot"})
-        if (at(4, box)) return FileType::QuickTime;
-    return FileType::Unknown;
-}
-
 }  // namespace kavelora

@@ -3,7 +3,8 @@
 # Usage: scripts/deps.sh [extra package...]
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins libgl-dev
-          libgtest-dev libgmock-dev libbenchmark-dev xvfb libimage-exiftool-perl imagemagick e2fsprogs util-linux "$@")
+          libgtest-dev libgmock-dev libbenchmark-dev xvfb libimage-exiftool-perl imagemagick
+          libheif-dev libheif-examples libavformat-dev libavcodec-dev libswscale-dev ffmpeg e2fsprogs util-linux "$@")
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

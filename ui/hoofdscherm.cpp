@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -30,6 +29,7 @@
 #include "core/settings.h"
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
+#include "metadata/file_types.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -43,6 +43,7 @@
 #include "ui/helpform.h"
 #include "ui/icons.h"
 #include "ui/overscherm.h"
+#include "ui/picturedecoder.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
 #include "ui/setselector.h"
@@ -499,7 +500,8 @@ void hoofdscherm::setFileFolder(const QString& folder) {
     fileFolder_ = toBytes(folder);
     File1_->clear();
     // Listed from the native name bytes, kept per item, so a name that is not valid UTF-8 still opens.
-    // "*.JPG" without regard to case, ".jpeg" with it; hidden files are left out as a file list does.
+    // Every type the program reads, by extension without regard to case; hidden files are left out as a
+    // file list does.
     struct Name {
         QString shown;
         std::string bytes;
@@ -510,10 +512,7 @@ void hoofdscherm::setFileFolder(const QString& folder) {
         for (std::filesystem::directory_iterator it(fileFolder_, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().native();
             if (name.empty() || name[0] == '.') continue;
-            std::string ext = it->path().extension().native();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (ext != ".jpg" && ext != ".jpeg") continue;
+            if (!isListedExtension(it->path().extension().native())) continue;
             std::error_code statError;
             if (!it->is_regular_file(statError)) continue;
             names.push_back({fromBytes(name), name});
@@ -542,13 +541,8 @@ void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
 
 void hoofdscherm::loadPreview(const std::string& path) {
     shownPicture_ = path;
-    QImageReader reader(fromBytes(path));
-    reader.setAutoTransform(true);
-    // Decoded at the size it is shown: the scaled size applies before the picture is turned upright.
-    QSize target = Image1_->size();
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90) target.transpose();
-    reader.setScaledSize(target);
-    const QImage image = reader.read();
+    // Decoded at the size it is shown.
+    const QImage image = decodePicture(fromBytes(path), Image1_->size());
     Image1_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }
 
