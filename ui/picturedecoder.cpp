@@ -107,7 +107,7 @@ QImage decodeHeif(const QString& path, const QSize& fit, QSize* natural) {
 void drawFilmMark(QImage& image) {
     const int strip = qBound(6, image.width() / 14, 24);
     QPainter painter(&image);
-    painter.fillRect(0, 0, strip, image.height(), QColor(20, 20, 20, 220));
+    painter.fillRect(0, 0, strip, image.height(), QColor(20, 20, 20));
     const int hole = qMax(2, strip / 2);
     for (int y = hole / 2; y + hole <= image.height(); y += hole * 2)
         painter.fillRect((strip - hole) / 2, y, hole, hole, QColor(235, 235, 235));
@@ -115,6 +115,8 @@ void drawFilmMark(QImage& image) {
 
 // FFmpeg: the first frame of the clip's best video stream, scaled while it is converted to RGB.
 QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
+    // A damaged clip is no news to the user: its frame is simply not shown.
+    av_log_set_level(AV_LOG_QUIET);
     AVFormatContext* formatRaw = nullptr;
     if (avformat_open_input(&formatRaw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return {};
     std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(

@@ -243,23 +243,27 @@ private slots:
         QVERIFY(w->centralWidget()->findChild<QLabel*>("bodeml")->geometry().bottom() < w->centralWidget()->height());
     }
 
-    void filePanelListsJpegsOfTheTypedFolder() {
+    void filePanelListsPhotosOfTheTypedFolder() {
         writePhoto("b.jpg", {});
         writePhoto("A.JPG", {});
         writePhoto("c.jpeg", {});
+        // Phone pictures and clips by their extensions, without regard to case.
         writeBytes(photos->file("d.png"), pngBytes());
+        writeBytes(photos->file("e.HEIC"), "x");
+        writeBytes(photos->file("f.Mp4"), "x");
+        writeBytes(photos->file("g.gif"), "x");
         writeBytes(photos->file("notes.txt"), "x");
         writeBytes(photos->file("._A.JPG"), "x");
         typeFolder(QString::fromStdString(photos->path()));
         QStringList shown;
         for (int i = 0; i < files()->count(); ++i) shown << files()->item(i)->text();
-        QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg"}));
+        QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg", "d.png", "e.HEIC", "f.Mp4"}));
 
         // A name in Latin-1 bytes, not valid UTF-8, still opens by its own bytes.
         const std::string latin1 = photos->file("caf\xe9.jpg");
         writeBytes(latin1, buildJpeg({}).bytes);
         typeFolder(QString::fromStdString(photos->path()));
-        QCOMPARE(files()->count(), 4);
+        QCOMPARE(files()->count(), 7);
         files()->setCurrentRow(3);
         w->openPhotoFromFileList(files()->item(3));
         QCOMPARE(s->Shown.path, latin1);
@@ -279,7 +283,7 @@ private slots:
         });
         QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
         QCOMPARE(title, QString("Select Folder"));
-        QCOMPARE(files()->count(), 3);
+        QCOMPARE(files()->count(), 6);
     }
 
     void doubleClickShowsThePhoto() {
