@@ -25,6 +25,8 @@ namespace kavelora {
 namespace {
 
 constexpr int MaxKeys = 1024;
+// 10000-01-01 00:00:00 in seconds since 1904: a 64-bit time at or past it is damage, not a date.
+constexpr std::uint64_t EndOfYear9999 = 253402300800ull + QuickTimeEpochOffset;
 constexpr std::size_t MaxValue = 1024;
 
 struct TimeField {
@@ -197,7 +199,7 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
         zone = date.zoneSeconds;
         position = *clip.appleDateOffset;
         size = 19;
-    } else if (clip.movieCreation && clip.movieCreation->value != 0) {
+    } else if (clip.movieCreation && clip.movieCreation->value != 0 && clip.movieCreation->value < EndOfYear9999) {
         const std::int64_t utc = static_cast<std::int64_t>(clip.movieCreation->value) - QuickTimeEpochOffset;
         zone = machineZoneAt(utc);
         shown = utc + zone;
@@ -214,7 +216,7 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     meta.fields.DateTimeOriginalLoc = {static_cast<std::int64_t>(position), size, true};
 
     for (const TimeField& t : clip.times) {
-        if (t.value == 0) continue;
+        if (t.value == 0 || t.value >= EndOfYear9999) continue;
         const std::int64_t own = static_cast<std::int64_t>(t.value) - QuickTimeEpochOffset;
         const std::int64_t skew = shown - own;
         if (skew < INT32_MIN || skew > INT32_MAX) continue;
