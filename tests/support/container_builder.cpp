@@ -75,9 +75,11 @@ std::string buildHeif(const std::string& tiff, bool inIdat, int ilocVersion) {
     const std::string idat = inIdat ? isoBox("idat", item) : std::string();
     // iloc with 4-byte offsets and lengths, no base offset; its size does not depend on the values.
     auto iloc = [&](std::uint64_t exifOffset) {
-        std::string p = std::string(1, '\x44') + std::string(1, '\0') + be(2, 2);
+        // Version 2 counts and names items in 4 bytes.
+        const int idBytes = ilocVersion == 2 ? 4 : 2;
+        std::string p = std::string(1, '\x44') + std::string(1, '\0') + be(2, idBytes);
         auto entry = [&](int id, int method, std::uint64_t offset, std::uint64_t length) {
-            std::string e = be(static_cast<std::uint64_t>(id), 2);
+            std::string e = be(static_cast<std::uint64_t>(id), idBytes);
             if (ilocVersion >= 1) e += be(static_cast<std::uint64_t>(method), 2);
             return e + be(0, 2) + be(1, 2) + be(offset, 4) + be(length, 4);
         };
