@@ -25,6 +25,15 @@ std::size_t tiffStartOf(Bytes block) {
     return block.size() >= 6 && startsWith(block, "Exif") && block[4] == 0 && block[5] == 0 ? 6 : 0;
 }
 
+std::uint32_t crc32(std::string_view data) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : data) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+}
+
 void scanChunk(ByteSource& src, std::uint64_t offset, std::uint64_t length, PhotoMetadata& meta) {
     if (length > MaxExifChunk) return;
     const auto block = src.exactly(offset, static_cast<std::size_t>(length));
@@ -70,17 +79,18 @@ void readPngContainer(ByteSource& src, PhotoMetadata& meta) {
             if (*length > MaxExifChunk) return;
             const auto chunk = src.exactly(at + 4, 4 + std::size_t{*length});
             if (!chunk) return;
+            ChecksumChunk crc;
+            crc.start = static_cast<std::int64_t>(at + 4);
+            crc.length = 4 + *length;
+            crc.crcOffset = crc.start + crc.length;
+            crc.bytes.assign(reinterpret_cast<const char*>(chunk->data()), chunk->size());
+            const auto stored = src.be32(at + 8 + *length);
             const std::size_t before = meta.dateSlots.size();
             scanChunk(src, at + 8, *length, meta);
-            if (meta.dateSlots.size() > before) {
-                ChecksumChunk crc;
-                crc.start = static_cast<std::int64_t>(at + 4);
-                crc.length = 4 + *length;
-                crc.crcOffset = crc.start + crc.length;
-                const auto again = src.exactly(at + 4, crc.length);
-                if (again) crc.bytes.assign(reinterpret_cast<const char*>(again->data()), again->size());
-                meta.checksums.push_back(std::move(crc));
-            }
+            // The new CRC replaces one that must be the chunk's own: with a wrong one the chunk is
+            // damaged, and its dates are shown but not written.
+            if (!stored || *stored != crc32(crc.bytes)) meta.dateSlots.resize(before);
+            if (meta.dateSlots.size() > before) meta.checksums.push_back(std::move(crc));
             return;
         }
         at += 12 + std::uint64_t{*length};

@@ -535,7 +535,7 @@ void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = fileFolder_ + "/" + item->data(Qt::UserRole).toByteArray().toStdString();
     showPhoto(state_, path);
-    if (state_.Shown.has(ExifJpeg)) showPhotoInfo(path);
+    if (state_.Shown.type != FileType::Unknown) showPhotoInfo(path);
     state_.ChangeTarget = ChangeFile;
 }
 

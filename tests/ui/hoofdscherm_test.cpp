@@ -286,6 +286,24 @@ private slots:
         QCOMPARE(files()->count(), 6);
     }
 
+    // A phone picture and a clip show their metadata and their picture (a clip its first frame).
+    void doubleClickShowsPhonePicturesAndClips() {
+        const std::string formats = std::string(KAVELORA_SAMPLES_DIR) + "/formats";
+        if (!std::filesystem::exists(formats + "/MANIFEST.tsv")) QSKIP("samples folder absent");
+        for (const char* name : {"IMG_5195.HEIC", "with-gps.mov"})
+            writeBytes(photos->file(name), readBytes(formats + "/" + name));
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("IMG_5195.HEIC");
+        QCOMPARE(text("modell"), QString(": iPhone 11 Pro Max"));
+        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53"));
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+        doubleClickFile("with-gps.mov");
+        QCOMPARE(text("fabricantl"), QString(": Apple"));
+        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40"));
+        QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+    }
+
     void doubleClickShowsThePhoto() {
         ExifImage noDigitized = photoAt("2011:09:24 15:11:15");
         noDigitized.digitized.reset();
@@ -295,7 +313,8 @@ private slots:
         ExifImage broken;
         broken.picture = false;
         writePhoto("broken.jpg", broken);
-        writeBytes(photos->file("fake.jpg"), pngBytes());
+        // A GIF under a JPEG's name: no type the program reads (a PNG would now be read as one).
+        writeBytes(photos->file("fake.jpg"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
         typeFolder(QString::fromStdString(photos->path()));
 
         doubleClickFile("full.jpg");
@@ -331,7 +350,7 @@ private slots:
         QCOMPARE(text("fabricantl"), QString(": Canon"));
         QVERIFY(child<QLabel>("Image1")->pixmap().isNull());
 
-        // Not a JPEG: the panel stays as it was, the path is taken.
+        // Of no type the program reads: the panel stays as it was, the path is taken.
         doubleClickFile("fake.jpg");
         QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("broken.jpg")));
         QCOMPARE(s->Shown.path, photos->file("fake.jpg"));
