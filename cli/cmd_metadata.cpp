@@ -33,6 +33,8 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     std::string o = "{\"path\":" + jsonString(path) + ",\"jpeg\":" + (found[ExifJpeg] ? "true" : "false");
     auto text = [&](const char* key, const std::string& value) { o += ",\"" + std::string(key) + "\":" + jsonString(value); };
     auto number = [&](const char* key, long long value) { o += ",\"" + std::string(key) + "\":" + std::to_string(value); };
+    // The container; absent for a file of no known type.
+    if (meta.type != FileType::Unknown) text("type", std::string(fileTypeName(meta.type)));
     if (found[ExifMake]) text("make", f.Make);
     if (found[ExifModel]) text("model", f.Model);
     if (found[ExifWidth]) text("width", f.PixelXDimension);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 
 namespace {
@@ -95,6 +96,38 @@ void projectSeeds() {
     put("project", "not_a_project", "KVO02" + projectBytes(1, "", "").substr(5));
 }
 
+// Each container around the Exif structure of a built JPEG (both byte orders), and clips.
+void containerSeeds() {
+    using namespace kavelora::test;
+    for (bool bigEndian : {false, true}) {
+        ExifImage image;
+        image.bigEndian = bigEndian;
+        image.picture = false;
+        const BuiltJpeg j = buildJpeg(image);
+        const std::string tiff = exifStructureOf(j.bytes, j.tiff, j.exifEnd);
+        const std::string order = bigEndian ? "mm" : "ii";
+        put("heif", "mdat_" + order, buildHeif(tiff));
+        put("heif", "idat_" + order, buildHeif(tiff, true, 1));
+        put("heif", "iloc0_" + order, buildHeif(tiff, false, 0));
+        put("webp", "exif_" + order, buildWebp(tiff));
+        put("png", "exif_" + order, buildPng(tiff));
+        put("tiff", "exif_" + order, tiff);
+    }
+    const std::uint64_t t = quickTimeSeconds(2017, 2, 22, 12, 0, 0);
+    ClipSpec clip;
+    clip.creation = clip.modification = t;
+    clip.tracks = {{"soun", 0, t, t, 0, 0}, {"vide", 0, t, t + 1, 1280, 720}};
+    put("quicktime", "times32", buildClip(clip));
+    clip.appleDate = "2017-02-22T15:00:00+0300";
+    clip.make = "Apple";
+    clip.model = "iPhone";
+    put("quicktime", "apple_keys", buildClip(clip));
+    clip.version = 1;
+    clip.tracks[1].version = 1;
+    clip.moovFirst = false;
+    put("quicktime", "times64_moov_last", buildClip(clip));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,5 +141,6 @@ int main(int argc, char** argv) {
     jpegSeeds();
     languageSeeds();
     projectSeeds();
+    containerSeeds();
     return 0;
 }

@@ -104,6 +104,7 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[74] = helpText74();
         t[75] = "Problems?";
         t[76] = helpText76();
+        t[77] = "This clip keeps its times in 32 bits, which end in February 2040: nothing was written.";
         t[80] = "Year";
         t[81] = "Month";
         t[82] = "Day";

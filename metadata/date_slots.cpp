@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "metadata/quicktime_dates.h"
+
 namespace kavelora {
 
 namespace {
@@ -34,10 +36,13 @@ std::optional<std::string> encodeDateSlot(const DateSlot& slot, std::string_view
     switch (slot.encoding) {
     case DateEncoding::ExifText:
         return std::string(timestamp.substr(0, std::min<std::size_t>(slot.size, 19)));
-    default:
-        why = "this kind of date cannot be written yet";
-        return std::nullopt;
+    case DateEncoding::QuickTime32:
+    case DateEncoding::QuickTime64:
+    case DateEncoding::AppleText:
+        return encodeQuickTimeSlot(slot, timestamp, why);
     }
+    why = "unknown kind of date";
+    return std::nullopt;
 }
 
 std::vector<BytePatch> datePatches(const PhotoMetadata& meta, const TimestampChange& change, std::string& why) {

@@ -21,8 +21,15 @@ FileIdentity identityOf(const struct stat& st) {
 
 // Hands the bytes to the reader of the container they start.
 void readContainer(ByteSource& src, PhotoMetadata& meta) {
-    const Bytes head = src.at(0, 2);
-    if (head.size() == 2 && head[0] == 0xFF && head[1] == 0xD8) readJpegContainer(src, meta);
+    switch (sniffFileType(src.at(0, 64))) {
+    case FileType::Jpeg: readJpegContainer(src, meta); break;
+    case FileType::Heif: readHeifContainer(src, meta); break;
+    case FileType::Webp: readWebpContainer(src, meta); break;
+    case FileType::Png: readPngContainer(src, meta); break;
+    case FileType::Tiff: readTiffContainer(src, meta); break;
+    case FileType::QuickTime: readQuickTimeContainer(src, meta); break;
+    case FileType::Unknown: break;
+    }
 }
 
 // Walks the marker segments from SOI to the start of scan and reads the first APP1 segment whose data

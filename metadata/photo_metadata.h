@@ -73,7 +73,10 @@ struct DateSlot {
     std::int64_t offset = 0;             // file offset of the value's first byte
     std::uint32_t size = 0;              // bytes that a write may change
     std::string old;                     // those bytes as read
-    std::int32_t zoneSeconds = 0;        // QuickTime: offset of the shown local time from UTC
+    std::int32_t zoneSeconds = 0;        // QuickTime: offset of the shown local time from UTC; for a time
+                                         // field, the shown time less the field's own time (the zone, plus
+                                         // how far the field lies from the field the shown time came from),
+                                         // so a shift moves every field by as much as the shown time
 };
 
 // A chunk whose checksum covers a date (PNG's eXIf): after a date changes, the CRC-32 of the chunk's

@@ -123,12 +123,6 @@ bool inRange(const Project& p, int i) { return i >= 0 && i < p.EntryCount(); }
 
 }  // namespace
 
-std::optional<long long> timestampSeconds(std::string_view timestamp) {
-    const auto c = parseTimestamp(timestamp);
-    if (!c) return std::nullopt;
-    return seconds(*c);
-}
-
 std::optional<std::string> alignmentMask(std::string_view from, std::string_view to) {
     const auto a = parseTimestamp(from);
     const auto b = parseTimestamp(to);

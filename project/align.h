@@ -4,6 +4,8 @@
 // can show the mask first.
 #pragma once
 
+#include "metadata/quicktime_dates.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +24,8 @@ namespace kavelora {
 // characters is taken as its last 19).
 std::optional<std::string> alignmentMask(std::string_view from, std::string_view to);
 
-// Seconds from 0000-01-01 00:00:00 of a valid timestamp (proleptic Gregorian calendar).
-std::optional<long long> timestampSeconds(std::string_view timestamp);
+// Seconds of a valid timestamp on one scale (timestampSeconds, shared with the clip dates): only their
+// differences matter here.
 
 enum class AlignError {
     None,

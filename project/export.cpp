@@ -12,6 +12,7 @@
 
 #include "core/fileio.h"
 #include "metadata/exif_reader.h"
+#include "metadata/file_types.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/sets.h"
@@ -44,7 +45,7 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
     struct stat src {};
     if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the photo is not a file";
 
-    const std::string dest = exportCopyPath(options.folder, options.baseName, i);
+    const std::string dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
     struct stat there {};
     if (::lstat(dest.c_str(), &there) == 0) {
         if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
@@ -94,8 +95,8 @@ int progressBarWidth(int index, int fullWidth, long total) {
     return static_cast<int>(std::nearbyint(share)) + 1;  // the default rounding mode: ties to even
 }
 
-std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index) {
-    return folder + "/" + baseName + padNumber(index + 1, 4) + ".JPG";
+std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index, const std::string& source) {
+    return folder + "/" + baseName + padNumber(index + 1, 4) + (source.empty() ? ".JPG" : copyExtension(source));
 }
 
 ExportReport exportProject(const Project& project, const ExportOptions& options, const ExportProgress& progress) {

@@ -43,8 +43,10 @@ struct ExportProgress {
 // The width of the filled bar after a copy: Round(index * (fullWidth - 1) / total) + 1, ties to even.
 int progressBarWidth(int index, int fullWidth, long total);
 
-// The copy name of the entry at list position index: folder + "/" + base + 4-digit number + ".JPG".
-std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index);
+// The copy name of the entry at list position index: folder + "/" + base + 4-digit number + the
+// source's extension in upper case (".JPG" for a JPEG, and without a source).
+std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index,
+                           const std::string& source = {});
 
 // Exports every entry, in list order, into options.folder: a copy of its photo with both dates set to
 // the entry's corrected timestamp (a photo without a real original date is copied as it is), no backup

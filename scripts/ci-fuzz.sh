@@ -2,11 +2,11 @@
 # Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs each
 # for a bounded time over seeds made in a temporary folder: byte images built in code and, when present,
 # the real camera photos beside the checkout. Fails when any target reports a finding.
-# Environment: KAVELORA_FUZZ_SECONDS (default 60 per target), KAVELORA_FUZZ_BUILD (default build-fuzz),
+# Environment: KAVELORA_FUZZ_SECONDS (per target; default: KAVELORA_FUZZ_TOTAL_SECONDS, 720, shared out
+# among the targets, so that all runs together stay within 15 minutes), KAVELORA_FUZZ_BUILD (default build-fuzz),
 # KAVELORA_FUZZ_ONLY (run only the targets named, e.g. "exif project").
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${KAVELORA_FUZZ_SECONDS:-60}
 build=${KAVELORA_FUZZ_BUILD:-build-fuzz}
 samples=${KAVELORA_SAMPLES_DIR:-../shared/samples}
 
@@ -24,12 +24,34 @@ trap 'rm -rf "$work" "$KAVELORA_FUZZ_TMP"' EXIT
 if [ -d "$samples" ]; then
     mkdir -p "$work/seeds/exif"
     cp "$samples"/*.jpg "$work/seeds/exif/" 2>/dev/null || true
+    # The phone and camera files of the other containers, each to its reader's target (inputs are cut
+    # to the run's maximum length, which keeps the metadata at the start of most of them).
+    for f in "$samples"/formats/*; do
+        case "${f,,}" in
+            *.heic|*.heif|*.avif) target=heif ;;
+            *.webp) target=webp ;;
+            *.png) target=png ;;
+            *.tif|*.tiff) target=tiff ;;
+            *.mp4|*.mov|*.m4v|*.3gp) target=quicktime ;;
+            *) continue ;;
+        esac
+        mkdir -p "$work/seeds/$target"
+        cp "$f" "$work/seeds/$target/"
+    done
 fi
 # The command-line verbs start from the same photos and project files.
 cp -r "$work/seeds/exif" "$work/seeds/cli"
 cp "$work/seeds/project"/* "$work/seeds/cli/"
 artifacts=${KAVELORA_FUZZ_ARTIFACTS:-$build/fuzz-findings}
 mkdir -p "$artifacts"
+
+targets=0
+for bin in "$build"/fuzz/fuzz_*; do
+    name=${bin##*/fuzz_}
+    if [ -n "${KAVELORA_FUZZ_ONLY:-}" ] && [[ " $KAVELORA_FUZZ_ONLY " != *" $name "* ]]; then continue; fi
+    targets=$((targets + 1))
+done
+seconds=${KAVELORA_FUZZ_SECONDS:-$(( ${KAVELORA_FUZZ_TOTAL_SECONDS:-720} / (targets > 0 ? targets : 1) ))}
 
 failed=()
 summary=()

@@ -36,6 +36,7 @@
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
 #include "metadata/remark_text.h"
+#include "metadata/file_types.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -51,6 +52,7 @@
 #include "ui/icons.h"
 #include "ui/mnemonics.h"
 #include "ui/overscherm.h"
+#include "ui/picturedecoder.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
 #include "ui/setselector.h"
@@ -658,7 +660,8 @@ void hoofdscherm::setFileFolder(const QString& folder) {
     fileFolder_ = toBytes(folder);
     File1_->clear();
     // Listed from the native name bytes, kept per item, so a name that is not valid UTF-8 still opens.
-    // "*.JPG" without regard to case, ".jpeg" with it; hidden files are left out as a file list does.
+    // Every type the program reads, by extension without regard to case; hidden files are left out as a
+    // file list does.
     struct Name {
         QString shown;
         std::string bytes;
@@ -669,10 +672,7 @@ void hoofdscherm::setFileFolder(const QString& folder) {
         for (std::filesystem::directory_iterator it(fileFolder_, ec), end; !ec && it != end; it.increment(ec)) {
             const std::string name = it->path().filename().native();
             if (name.empty() || name[0] == '.') continue;
-            std::string ext = it->path().extension().native();
-            std::transform(ext.begin(), ext.end(), ext.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (ext != ".jpg" && ext != ".jpeg") continue;
+            if (!isListedExtension(it->path().extension().native())) continue;
             std::error_code statError;
             if (!it->is_regular_file(statError)) continue;
             names.push_back({fromBytes(name), name});
@@ -720,7 +720,7 @@ void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
     if (!item) return;
     const std::string path = joinPath(fileFolder_, item->data(Qt::UserRole).toByteArray().toStdString());
     showPhoto(state_, path);
-    if (state_.Shown.has(ExifJpeg))
+    if (state_.Shown.type != FileType::Unknown)
         showPhotoInfo(path);
     else
         savefotobutton_->setEnabled(false);  // the edit belonged to the photo shown before
@@ -729,21 +729,9 @@ void hoofdscherm::openPhotoFromFileList(QListWidgetItem* item) {
 
 void hoofdscherm::loadPreview(const std::string& path) {
     shownPicture_ = path;
-    QImageReader reader(fromBytes(path));
-    reader.setAutoTransform(true);
-    QSize stored = reader.size();
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    // Decoded at the size it is shown, in device pixels and with its proportions: the picture's
-    // upright size scaled to fit the frame; the scaled size applies before the picture is turned.
+    // Decoded at the size it is shown, in device pixels, with its proportions.
     const qreal ratio = Image1_->devicePixelRatioF();
-    QSize upright = turned ? stored.transposed() : stored;
-    QSize target = Image1_->size() * ratio;
-    if (upright.isValid() && !upright.isEmpty()) {
-        target = upright.scaled(target, Qt::KeepAspectRatio).boundedTo(upright).expandedTo(QSize(1, 1));
-        if (turned) target.transpose();
-        reader.setScaledSize(target);
-    }
-    QImage image = reader.read();
+    QImage image = decodePicture(fromBytes(path), Image1_->size() * ratio);
     image.setDevicePixelRatio(ratio);
     Image1_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
 }

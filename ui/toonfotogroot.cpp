@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QFile>
-#include <QImageIOHandler>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
@@ -15,6 +13,7 @@
 
 #include "ui/dialogsupport.h"
 #include "ui/largeview_geometry.h"
+#include "ui/picturedecoder.h"
 
 Toonfotogroot::Toonfotogroot(kavelora::Declararties& state, QWidget* mainWindow)
     : QDialog(mainWindow), state_(state), mainWindow_(mainWindow) {
@@ -59,27 +58,23 @@ Toonfotogroot::Picture Toonfotogroot::loadPicture(const QString& path) const {
     Picture picture;
     picture.path = path;
     if (path.isEmpty()) return picture;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();  // as stored in the file, before its Exif orientation
-    if (!stored.isValid() || stored.isEmpty()) return picture;
-    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-    const QSize upright = turned ? stored.transposed() : stored;
-
-    // One picture pixel is one physical screen pixel.
+    // One picture pixel is one physical screen pixel. Decoded at most at the large view's 80 % of the
+    // screen, so a JPEG is scaled while it is decoded and a HEIF thumbnail serves where it is enough.
     const qreal ratio = mainWindow_ != nullptr ? mainWindow_->devicePixelRatioF() : devicePixelRatioF();
+    const QSize screen = screenSize();
+    QSize upright;
+    QImage image = kavelora::decodePicture(path, QSize(int(std::ceil(screen.width() * ratio * 0.8)),
+                                                       int(std::ceil(screen.height() * ratio * 0.8))), &upright);
+    if (image.isNull() || !upright.isValid() || upright.isEmpty()) return picture;
     picture.natural = QSize(qMax(1, int(std::lround(upright.width() / ratio))),
                             qMax(1, int(std::lround(upright.height() / ratio))));
-    const QSize shown = kavelora::fitLargeView(picture.natural, screenSize());
+    const QSize shown = kavelora::fitLargeView(picture.natural, screen);
     if (shown.isEmpty()) return picture;
-
-    // Decode at the size shown: a JPEG is then scaled while it is decoded, never held in full.
-    QSize decode(qMin(upright.width(), int(std::lround(shown.width() * ratio))),
-                 qMin(upright.height(), int(std::lround(shown.height() * ratio))));
-    if (turned) decode.transpose();
-    if (decode != stored) reader.setScaledSize(decode);
-    picture.image = reader.read();
-    if (!picture.image.isNull()) picture.image.setDevicePixelRatio(ratio);
+    const QSize decode(qMin(upright.width(), int(std::lround(shown.width() * ratio))),
+                       qMin(upright.height(), int(std::lround(shown.height() * ratio))));
+    if (image.size() != decode) image = image.scaled(decode, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture.image = image;
+    picture.image.setDevicePixelRatio(ratio);
     return picture;
 }
 

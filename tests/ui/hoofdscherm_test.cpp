@@ -261,23 +261,27 @@ private slots:
         QVERIFY(!rect("omhoog").intersects(rect("Shape2")));
     }
 
-    void filePanelListsJpegsOfTheTypedFolder() {
+    void filePanelListsPhotosOfTheTypedFolder() {
         writePhoto("b.jpg", {});
         writePhoto("A.JPG", {});
         writePhoto("c.jpeg", {});
+        // Phone pictures and clips by their extensions, without regard to case.
         writeBytes(photos->file("d.png"), pngBytes());
+        writeBytes(photos->file("e.HEIC"), "x");
+        writeBytes(photos->file("f.Mp4"), "x");
+        writeBytes(photos->file("g.gif"), "x");
         writeBytes(photos->file("notes.txt"), "x");
         writeBytes(photos->file("._A.JPG"), "x");
         typeFolder(QString::fromStdString(photos->path()));
         QStringList shown;
         for (int i = 0; i < files()->count(); ++i) shown << files()->item(i)->text();
-        QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg"}));
+        QCOMPARE(shown, (QStringList{"A.JPG", "b.jpg", "c.jpeg", "d.png", "e.HEIC", "f.Mp4"}));
 
         // A name in Latin-1 bytes, not valid UTF-8, still opens by its own bytes.
         const std::string latin1 = photos->file("caf\xe9.jpg");
         writeBytes(latin1, buildJpeg({}).bytes);
         typeFolder(QString::fromStdString(photos->path()));
-        QCOMPARE(files()->count(), 4);
+        QCOMPARE(files()->count(), 7);
         files()->setCurrentRow(3);
         w->openPhotoFromFileList(files()->item(3));
         QCOMPARE(s->Shown.path, latin1);
@@ -298,7 +302,7 @@ private slots:
         });
         QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
         QCOMPARE(title, QString("Select Folder"));
-        QCOMPARE(files()->count(), 3);
+        QCOMPARE(files()->count(), 6);
 
         // The pickers start at a folder the user knows: the file panel's at its own, the export's at the
         // file panel's until it has its own.
@@ -323,6 +327,24 @@ private slots:
         QCOMPARE(QString::fromStdString(w->shownPicturePath()), QString::fromStdString(photos->path()) + "/" + files()->item(0)->text());
     }
 
+    // A phone picture and a clip show their metadata and their picture (a clip its first frame).
+    void doubleClickShowsPhonePicturesAndClips() {
+        const std::string formats = std::string(KAVELORA_SAMPLES_DIR) + "/formats";
+        if (!std::filesystem::exists(formats + "/MANIFEST.tsv")) QSKIP("samples folder absent");
+        for (const char* name : {"IMG_5195.HEIC", "with-gps.mov"})
+            writeBytes(photos->file(name), readBytes(formats + "/" + name));
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("IMG_5195.HEIC");
+        QCOMPARE(text("modell"), QString(": iPhone 11 Pro Max"));
+        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53"));
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+        doubleClickFile("with-gps.mov");
+        QCOMPARE(text("fabricantl"), QString(": Apple"));
+        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40"));
+        QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
+        QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+    }
+
     void doubleClickShowsThePhoto() {
         ExifImage noDigitized = photoAt("2011:09:24 15:11:15");
         noDigitized.digitized.reset();
@@ -332,7 +354,8 @@ private slots:
         ExifImage broken;
         broken.picture = false;
         writePhoto("broken.jpg", broken);
-        writeBytes(photos->file("fake.jpg"), pngBytes());
+        // A GIF under a JPEG's name: no type the program reads (a PNG would now be read as one).
+        writeBytes(photos->file("fake.jpg"), "GIF89a\x01\x00\x01\x00\x00\x00\x00;");
         typeFolder(QString::fromStdString(photos->path()));
 
         doubleClickFile("full.jpg");
@@ -368,7 +391,7 @@ private slots:
         QCOMPARE(text("fabricantl"), QString(": Canon"));
         QVERIFY(child<QLabel>("Image1")->pixmap().isNull());
 
-        // Not a JPEG: the panel stays as it was, the path is taken.
+        // Of no type the program reads: the panel stays as it was, the path is taken.
         doubleClickFile("fake.jpg");
         QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("broken.jpg")));
         QCOMPARE(s->Shown.path, photos->file("fake.jpg"));

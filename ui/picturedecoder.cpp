@@ -1,0 +1,177 @@
+#include "ui/picturedecoder.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+
+#include <libheif/heif.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <vector>
+
+#include "metadata/containers.h"
+
+namespace kavelora {
+
+namespace {
+
+QSize fitted(const QSize& natural, const QSize& fit) {
+    if (!fit.isValid() || fit.isEmpty()) return natural;
+    if (natural.width() <= fit.width() && natural.height() <= fit.height()) return natural;
+    return natural.scaled(fit, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage scaledTo(const QImage& image, const QSize& size) {
+    if (image.isNull() || image.size() == size) return image;
+    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+FileType typeOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return FileType::Unknown;
+    const QByteArray head = file.read(64);
+    return sniffFileType(Bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
+}
+
+// Qt's plugins: JPEG is scaled while it is decoded; the size applies before the picture is turned.
+QImage decodeWithQt(const QString& path, const QSize& fit, QSize* natural) {
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QSize stored = reader.size();
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (stored.isValid() && !stored.isEmpty()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        if (natural) *natural = upright;
+        QSize decode = fitted(upright, fit);
+        if (turned) decode.transpose();
+        if (decode != stored) reader.setScaledSize(decode);
+    }
+    QImage image = reader.read();
+    if (natural && !(stored.isValid() && !stored.isEmpty())) *natural = image.size();
+    if (!image.isNull() && !(stored.isValid() && !stored.isEmpty())) image = scaledTo(image, fitted(image.size(), fit));
+    return image;
+}
+
+// libheif: the primary picture, or one of its thumbnails when that is large enough. libheif applies
+// the file's rotation, mirroring and crop, so the sizes it gives are upright.
+QImage decodeHeif(const QString& path, const QSize& fit, QSize* natural) {
+    std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), heif_context_free);
+    if (!context) return {};
+    if (heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr).code != heif_error_Ok)
+        return {};
+    heif_image_handle* primaryRaw = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &primaryRaw).code != heif_error_Ok) return {};
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> primary(primaryRaw, heif_image_handle_release);
+    const QSize upright(heif_image_handle_get_width(primary.get()), heif_image_handle_get_height(primary.get()));
+    if (natural) *natural = upright;
+    const QSize want = fitted(upright, fit);
+
+    std::unique_ptr<heif_image_handle, decltype(&heif_image_handle_release)> chosen(nullptr, heif_image_handle_release);
+    const int thumbnails = heif_image_handle_get_number_of_thumbnails(primary.get());
+    if (thumbnails > 0) {
+        std::vector<heif_item_id> ids(static_cast<std::size_t>(thumbnails));
+        heif_image_handle_get_list_of_thumbnail_IDs(primary.get(), ids.data(), thumbnails);
+        for (heif_item_id id : ids) {
+            heif_image_handle* thumb = nullptr;
+            if (heif_image_handle_get_thumbnail(primary.get(), id, &thumb).code != heif_error_Ok) continue;
+            if (heif_image_handle_get_width(thumb) >= want.width() && heif_image_handle_get_height(thumb) >= want.height() &&
+                !chosen) {
+                chosen.reset(thumb);
+            } else {
+                heif_image_handle_release(thumb);
+            }
+        }
+    }
+    heif_image_handle* handle = chosen ? chosen.get() : primary.get();
+    heif_image* decodedRaw = nullptr;
+    if (heif_decode_image(handle, &decodedRaw, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr).code !=
+        heif_error_Ok)
+        return {};
+    std::unique_ptr<heif_image, decltype(&heif_image_release)> decoded(decodedRaw, heif_image_release);
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    const int w = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int h = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (!plane || w <= 0 || h <= 0) return {};
+    const QImage view(plane, w, h, stride, QImage::Format_RGBA8888);
+    return scaledTo(view.convertToFormat(QImage::Format_ARGB32), want);
+}
+
+// A strip of sprocket holes down the left edge, so a clip's frame reads as a clip.
+void drawFilmMark(QImage& image) {
+    const int strip = qBound(6, image.width() / 14, 24);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, strip, image.height(), QColor(20, 20, 20));
+    const int hole = qMax(2, strip / 2);
+    for (int y = hole / 2; y + hole <= image.height(); y += hole * 2)
+        painter.fillRect((strip - hole) / 2, y, hole, hole, QColor(235, 235, 235));
+}
+
+// FFmpeg: the first frame of the clip's best video stream, scaled while it is converted to RGB.
+QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
+    // A damaged clip is no news to the user: its frame is simply not shown.
+    av_log_set_level(AV_LOG_QUIET);
+    AVFormatContext* formatRaw = nullptr;
+    if (avformat_open_input(&formatRaw, QFile::encodeName(path).constData(), nullptr, nullptr) < 0) return {};
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> format(
+        formatRaw, [](AVFormatContext* f) { avformat_close_input(&f); });
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) return {};
+    const AVCodec* codec = nullptr;
+    const int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (stream < 0 || !codec) return {};
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> decoder(
+        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    if (!decoder || avcodec_parameters_to_context(decoder.get(), format->streams[stream]->codecpar) < 0 ||
+        avcodec_open2(decoder.get(), codec, nullptr) < 0)
+        return {};
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    bool got = false;
+    // A damaged clip ends the search: packets are read until one frame comes out or the file ends.
+    for (int packets = 0; !got && packets < 2000; ++packets) {
+        const bool more = av_read_frame(format.get(), packet.get()) >= 0;
+        if (more && packet->stream_index != stream) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        avcodec_send_packet(decoder.get(), more ? packet.get() : nullptr);
+        if (more) av_packet_unref(packet.get());
+        got = avcodec_receive_frame(decoder.get(), frame.get()) == 0;
+        if (!more && !got) break;
+    }
+    if (!got || frame->width <= 0 || frame->height <= 0) return {};
+    const QSize own(frame->width, frame->height);
+    if (natural) *natural = own;
+    const QSize want = fitted(own, fit);
+    std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(
+        sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), want.width(),
+                       want.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr),
+        sws_freeContext);
+    if (!scaler) return {};
+    QImage image(want, QImage::Format_ARGB32);
+    std::uint8_t* planes[1] = {image.bits()};
+    const int strides[1] = {static_cast<int>(image.bytesPerLine())};
+    sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    drawFilmMark(image);
+    return image;
+}
+
+}  // namespace
+
+QImage decodePicture(const QString& path, const QSize& fit, QSize* natural) {
+    if (natural) *natural = QSize();
+    if (path.isEmpty()) return {};
+    switch (typeOf(path)) {
+        case FileType::Heif: return decodeHeif(path, fit, natural);
+        case FileType::QuickTime: return decodeClip(path, fit, natural);
+        default: return decodeWithQt(path, fit, natural);
+    }
+}
+
+}  // namespace kavelora
