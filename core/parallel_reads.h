@@ -49,11 +49,14 @@ struct WorkControl {
 };
 
 inline constexpr int DefaultInFlight = 8;
+// Results that may wait for their turn, per thread: enough that a slow item holds up no thread, few
+// enough that memory stays small.
+inline constexpr int WaitingPerThread = 16;
 
 // Runs read(i) for i = 0, 1, ... n - 1 on up to control.inFlight threads, and take(i, value) on the
 // calling thread in the order of i, each followed by control.progress(i + 1, n). No item starts once the
 // cancel flag is set; every item whose read ran is taken, so the items taken are always 0 .. k-1 and
-// nothing read is lost. Results wait in a ring a few times the number of threads, so memory stays
+// nothing read is lost. At most WaitingPerThread results per thread wait for their turn, so memory stays
 // small however long the list. An exception from read is rethrown here when its item's turn comes,
 // after the other threads have stopped. Returns the number of items taken (n unless cancelled).
 template <typename T>
@@ -61,7 +64,7 @@ std::size_t forEachInOrder(std::size_t n, const std::function<T(std::size_t)>& r
                            const std::function<void(std::size_t, T&&)>& take, const WorkControl& control = {}) {
     const std::size_t threads = std::min<std::size_t>(n, control.inFlight > 0 ? control.inFlight : DefaultInFlight);
     if (n == 0) return 0;
-    const std::size_t ringSize = threads * 4;
+    const std::size_t ringSize = threads * WaitingPerThread;
 
     struct Slot {
         std::optional<T> value;
@@ -70,31 +73,42 @@ std::size_t forEachInOrder(std::size_t n, const std::function<T(std::size_t)>& r
     };
     std::vector<Slot> ring(ringSize);
     std::mutex m;
+    // Wake-ups cost more than a warm read: a worker wakes the caller only for the item it waits for,
+    // and the caller wakes workers only when one waits for room.
     std::condition_variable itemReady, roomFree;
-    std::size_t next = 0;   // the next item to start
-    std::size_t taken = 0;  // items taken by the calling thread
-    bool stop = false;      // no more items start (cancel, an error, or the end)
+    std::size_t next = 0;        // the next item to start
+    std::size_t taken = 0;       // items taken by the calling thread
+    std::size_t waitingFor = n;  // the item the caller waits for (n: it does not wait)
+    int workersWaiting = 0;
+    int workersRunning = static_cast<int>(threads);
+    bool stop = false;  // no more items start (an error, or the end)
 
     auto worker = [&] {
         std::unique_lock lock(m);
         for (;;) {
-            roomFree.wait(lock, [&] { return stop || next >= n || control.cancelled() || next < taken + ringSize; });
+            if (!stop && next < n && !control.cancelled() && next >= taken + ringSize) {
+                ++workersWaiting;
+                roomFree.wait(lock, [&] { return stop || control.cancelled() || next < taken + ringSize; });
+                --workersWaiting;
+            }
             if (stop || next >= n || control.cancelled()) {
-                itemReady.notify_all();  // the caller may be waiting for an item that will now never start
+                --workersRunning;
+                itemReady.notify_one();  // the caller may be waiting for an item that will now never start
                 return;
             }
             const std::size_t i = next++;
             lock.unlock();
-            Slot done;
+            // The slot is this worker's alone until it is marked ready: the caller looks only at ready
+            // slots, and no other worker gets item i + ringSize before the caller has taken item i.
+            Slot& slot = ring[i % ringSize];
             try {
-                done.value.emplace(read(i));
+                slot.value.emplace(read(i));
             } catch (...) {
-                done.error = std::current_exception();
+                slot.error = std::current_exception();
             }
-            done.ready = true;
             lock.lock();
-            ring[i % ringSize] = std::move(done);
-            itemReady.notify_all();
+            slot.ready = true;
+            if (i == waitingFor) itemReady.notify_one();
         }
     };
 
@@ -116,24 +130,41 @@ std::size_t forEachInOrder(std::size_t n, const std::function<T(std::size_t)>& r
     } joiner{pool, m, roomFree, stop};
     for (std::size_t t = 0; t < threads; ++t) pool.emplace_back(worker);
 
-    for (std::size_t i = 0; i < n; ++i) {
-        Slot slot;
+    // The caller takes every result that is ready at once, so it sleeps and locks once per batch rather
+    // than once per item when the reads are quick (a warm cache).
+    std::vector<Slot> batch;
+    for (std::size_t i = 0; i < n;) {
+        bool wake = false;
+        batch.clear();
         {
             std::unique_lock lock(m);
             // Item i will come when it has started; when it has not and nothing starts any more, the end.
+            // A worker that stops wakes the caller, so a cancel set from outside is seen here too.
+            waitingFor = i;
             itemReady.wait(lock, [&] {
-                return ring[i % ringSize].ready || (i >= next && (control.cancelled() || stop));
+                return ring[i % ringSize].ready || (i >= next && (control.cancelled() || workersRunning == 0));
             });
-            if (!ring[i % ringSize].ready) break;
-            slot = std::move(ring[i % ringSize]);
-            ring[i % ringSize] = Slot{};
-            taken = i + 1;
-            if (slot.error) stop = true;
+            waitingFor = n;
+            for (std::size_t j = i; j < n && ring[j % ringSize].ready; ++j) {
+                Slot& slot = ring[j % ringSize];
+                batch.push_back(std::move(slot));
+                slot = Slot{};
+                if (batch.back().error) {
+                    stop = true;
+                    break;
+                }
+            }
+            if (batch.empty()) break;
+            taken = i + batch.size();
+            wake = workersWaiting > 0;
         }
-        roomFree.notify_all();
-        if (slot.error) std::rethrow_exception(slot.error);  // the Joiner stops and joins the pool
-        take(i, std::move(*slot.value));
-        control.report(i + 1, n);
+        if (wake) roomFree.notify_all();
+        for (Slot& slot : batch) {
+            if (slot.error) std::rethrow_exception(slot.error);  // the Joiner stops and joins the pool
+            take(i, std::move(*slot.value));
+            ++i;
+            control.report(i, n);
+        }
     }
     std::size_t result;
     {

@@ -208,7 +208,7 @@ TEST(Cancel, FromTheProgressCallbackWithEightInFlight) {
         },
         [&](std::size_t i, std::size_t&&) { taken.push_back(i); }, control);
     EXPECT_GE(n, At + 1);
-    EXPECT_LE(n, At + 1 + 4 * 8);  // at most a ring's worth had started
+    EXPECT_LE(n, At + 1 + WaitingPerThread * 8);  // no more had started than may wait for their turn
     EXPECT_EQ(n, taken.size());
     expectPrefix(taken, readItems);
 }
