@@ -132,8 +132,6 @@ bool run(QWidget* window, const Texts& texts, const std::function<void(const kav
         done.store(d, std::memory_order_relaxed);
     };
 
-    InputBlocker blocker;
-    qApp->installEventFilter(&blocker);
     std::exception_ptr error;
     std::unique_ptr<QThread> thread(QThread::create([&] {
         try {
@@ -142,6 +140,17 @@ bool run(QWidget* window, const Texts& texts, const std::function<void(const kav
             error = std::current_exception();
         }
     }));
+    // Most work on a local disk is done within a few milliseconds: waited for right here, it runs no
+    // event loop, so nothing the user typed meanwhile is dropped (a folder name typed letter by letter
+    // lists the folder after each letter).
+    thread->start();
+    if (thread->wait(QuickWaitMs)) {
+        if (error) std::rethrow_exception(error);
+        return !cancel;
+    }
+
+    InputBlocker blocker;
+    qApp->installEventFilter(&blocker);
     QEventLoop loop;
     QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
 
@@ -160,9 +169,8 @@ bool run(QWidget* window, const Texts& texts, const std::function<void(const kav
         if (dialog) dialog->update(done, total);
     });
 
-    thread->start();
-    showTimer.start(ShowAfterMs);
-    loop.exec();
+    showTimer.start(ShowAfterMs - QuickWaitMs);
+    if (!thread->isFinished()) loop.exec();
     thread->wait();
     showTimer.stop();
     tick.stop();

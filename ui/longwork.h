@@ -16,6 +16,8 @@ namespace longwork {
 
 // How long work runs before the progress dialog appears.
 inline constexpr int ShowAfterMs = 500;
+// How long run() waits for the work without an event loop: well under the 100 ms a window may stall.
+inline constexpr int QuickWaitMs = 20;
 
 struct Texts {
     QString title;   // the dialog's title
