@@ -391,7 +391,7 @@ int main(int argc, char** argv) {
         settle();
         v.push_back(longestStall([&] { click(&w, "Toevoegen"); }));
     }
-    reportStall(qPrintable(QString("stall: add %1 files").arg(s.EntryCount())), v);
+    reportStall(qPrintable(QString("stall: add %1 files").arg(s.project.EntryCount())), v);
 
     v.clear();
     for (int r = 0; r < StallRuns; ++r) {
@@ -399,7 +399,7 @@ int main(int argc, char** argv) {
         settle();
         v.push_back(longestStall([&] { w.applySetShift(1, mask); }));
     }
-    reportStall(qPrintable(QString("stall: set shift, %1 entries").arg(s.EntryCount())), v);
+    reportStall(qPrintable(QString("stall: set shift, %1 entries").arg(s.project.EntryCount())), v);
 
     const QString out = work.filePath("export");
     child<QLineEdit>(&w, "tNaamexport")->setText("Trip");
@@ -410,6 +410,6 @@ int main(int argc, char** argv) {
         settle();
         v.push_back(longestStall([&] { click(&w, "bExport"); }));
     }
-    reportStall(qPrintable(QString("stall: export %1 entries").arg(s.EntryCount())), v);
+    reportStall(qPrintable(QString("stall: export %1 entries").arg(s.project.EntryCount())), v);
     return 0;
 }
