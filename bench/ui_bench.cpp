@@ -88,6 +88,34 @@ void report(const char* what, const std::vector<double>& v) {
     std::fflush(stdout);
 }
 
+// The longest time the event loop went without turning while act ran and its result painted: a 1 ms
+// precise timer notes every turn of the loop, nested loops included.
+double longestStall(const std::function<void()>& act) {
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QElapsedTimer t;
+    qint64 last = 0, worst = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = t.nsecsElapsed();
+        worst = std::max(worst, now - last);
+        last = now;
+    });
+    t.start();
+    beat.start();
+    act();
+    worst = std::max(worst, t.nsecsElapsed() - last);
+    QTest::qWait(150);  // the repaint after the work, and whatever the work left queued
+    beat.stop();
+    return worst / 1e6;
+}
+
+void reportStall(const char* what, const std::vector<double>& v) {
+    std::printf("%-48s %9.1f ms  (longest of %zu runs %.1f)\n", what, median(v), v.size(),
+                *std::max_element(v.begin(), v.end()));
+    std::fflush(stdout);
+}
+
 long residentKb() {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
@@ -337,5 +365,51 @@ int main(int argc, char** argv) {
     }
     if (v.empty()) std::printf("  (slide show painted no photos)\n");
     else report("slide show: change later than its 1 s interval", v);
+
+    // 7. Long work and the event loop: the longest stall during a listing of a 20,000-file folder,
+    // adding 9,999 files, a set shift's redraw and the export of 9,999 entries (median of 3 runs).
+    const fs::path files20k = QFile::encodeName(work.filePath("files20k")).toStdString();
+    fs::create_directories(files20k);
+    for (int i = 0; i < 20000; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.jpg", i);
+        fs::create_hard_link(bases / ("b" + std::to_string(i % Dates) + ".jpg"), files20k / name);
+    }
+    constexpr int StallRuns = 3;
+    v.clear();
+    for (int r = 0; r < StallRuns; ++r) {
+        typeAllButLast(w, QString::fromStdString(files20k.string()));
+        settle();
+        v.push_back(longestStall([&] { QTest::keyClick(box, files20k.string().back()); }));
+    }
+    reportStall(qPrintable(QString("stall: list %1 files in File1").arg(File1->count())), v);
+
+    v.clear();
+    for (int r = 0; r < StallRuns; ++r) {
+        reset->trigger();
+        selectRows(kavelora::MaxEntries);
+        settle();
+        v.push_back(longestStall([&] { click(&w, "Toevoegen"); }));
+    }
+    reportStall(qPrintable(QString("stall: add %1 files").arg(s.project.EntryCount())), v);
+
+    v.clear();
+    for (int r = 0; r < StallRuns; ++r) {
+        const std::string mask = "+0000+00+00+0" + std::to_string(r + 1) + "+00+00";
+        settle();
+        v.push_back(longestStall([&] { w.applySetShift(1, mask); }));
+    }
+    reportStall(qPrintable(QString("stall: set shift, %1 entries").arg(s.project.EntryCount())), v);
+
+    const QString out = work.filePath("export");
+    child<QLineEdit>(&w, "tNaamexport")->setText("Trip");
+    child<FolderBrowser>(&w, "FolderBrowser2")->txtFolder()->setText(out);
+    v.clear();
+    for (int r = 0; r < StallRuns; ++r) {
+        fs::remove_all(QFile::encodeName(out).toStdString());
+        settle();
+        v.push_back(longestStall([&] { click(&w, "bExport"); }));
+    }
+    reportStall(qPrintable(QString("stall: export %1 entries").arg(s.project.EntryCount())), v);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/progress.h"
+#include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/mask_text.h"
 #include "metadata/remark_text.h"
@@ -62,25 +63,28 @@ int cmdInfo(const Args& args) {
     int status = 0;
     std::string out;
     ProgressLine progress(static_cast<long>(args.size() - raw));
-    for (std::size_t i = raw; i < args.size(); ++i, progress.step()) {
-        const std::string& path = args[i];
-        const PhotoMetadata meta = readExif(path);
-        if (!meta.readable) {
-            clearProgressLine();
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-            std::fflush(stdout);
-            cannot("read", path);
-            status = 1;
-            continue;
-        }
-        out += infoLine(path, meta, raw);
-        if (out.size() > 60000) {
-            clearProgressLine();
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-        }
-    }
+    // Several files are read at once; their lines still come out in argument order.
+    forEachInOrder<PhotoMetadata>(
+        args.size() - raw, [&](std::size_t i) { return readExif(args[i + raw]); },
+        [&](std::size_t i, PhotoMetadata&& meta) {
+            const std::string& path = args[i + raw];
+            progress.step();
+            if (!meta.readable) {
+                clearProgressLine();
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+                std::fflush(stdout);
+                cannot("read", path);
+                status = 1;
+                return;
+            }
+            out += infoLine(path, meta, raw);
+            if (out.size() > 60000) {
+                clearProgressLine();
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+            }
+        });
     progress.finish();
     std::fwrite(out.data(), 1, out.size(), stdout);
     return status;

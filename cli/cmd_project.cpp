@@ -13,6 +13,8 @@
 #include "cli/json.h"
 #include "cli/progress.h"
 #include "core/fileio.h"
+#include "core/parallel_reads.h"
+#include "metadata/exif_reader.h"
 #include "metadata/mask_text.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -104,23 +106,41 @@ int cmdAdd(const Args& args) {
     if (!loadForUse(s, project, true)) return 1;
     int status = 0;
     ProgressLine line(static_cast<long>(files.size()));
-    for (const std::string& file : files) {
-        line.step();
-        if (!fileExists(file) || isDirectory(file)) {
-            fail("no photo " + file + "; not added");
-            status = 1;
-            continue;
-        }
-        // The folder and the name of the absolute path: the path stored is folder + "/" + name.
-        const std::string full = absolutePath(file);
-        const auto slash = full.rfind('/');
-        const std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash == 0 ? 1 : slash);
-        const std::string name = slash == std::string::npos ? full : full.substr(slash + 1);
-        if (addSelectedFiles(s, folder, {name}, setText) == 0) {
-            fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
-            status = 1;
-        }
-    }
+    // Several photos are read at once; they are added, and refused, in argument order.
+    struct Photo {
+        bool found = false;
+        std::string folder, name;
+        PhotoMetadata meta;
+    };
+    forEachInOrder<Photo>(
+        files.size(),
+        [&](std::size_t i) {
+            Photo p;
+            const std::string& file = files[i];
+            if (!fileExists(file) || isDirectory(file)) return p;
+            // The folder and the name of the absolute path: the path stored is folder + "/" + name.
+            const std::string full = absolutePath(file);
+            const auto slash = full.rfind('/');
+            p.found = true;
+            p.folder = slash == std::string::npos ? std::string() : full.substr(0, slash == 0 ? 1 : slash);
+            p.name = slash == std::string::npos ? full : full.substr(slash + 1);
+            p.meta = readExif(p.folder.empty() ? p.name : joinPath(p.folder, p.name));
+            return p;
+        },
+        [&](std::size_t i, Photo&& p) {
+            const std::string& file = files[i];
+            line.step();
+            if (!p.found) {
+                fail("no photo " + file + "; not added");
+                status = 1;
+            } else if (s.EntryCount() >= MaxEntries) {
+                fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
+                status = 1;
+            } else {
+                const std::string path = p.folder.empty() ? p.name : joinPath(p.folder, p.name);
+                s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setText, path, p.name, p.meta));
+            }
+        });
     const int saved = save(s, project);
     return saved != 0 ? saved : status;
 }

@@ -94,6 +94,14 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[60] = "own masks replaced:";
         t[61] = "The two pairs were taken at the same moment";
         t[62] = "No date to align on";
+        // Long work: the progress dialog's title, what runs, its count, and the wait after Cancel.
+        t[63] = "Please wait";
+        t[64] = "Adding photos...";
+        t[65] = "Reading the folder...";
+        t[66] = "Shifting the set's times...";
+        t[67] = "%1 of %2";
+        t[68] = "%1 photos found";
+        t[69] = "Stopping after the photos in hand...";
         t[70] = "General";
         t[71] = "General purpose of this program is to change Exif information in JPG files and sorting JPG files."
                 " With this program you can sort pictures and change exif information without losing quality.";

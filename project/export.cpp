@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "core/fileio.h"
+#include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/file_types.h"
 #include "metadata/timestamp_writer.h"
@@ -112,18 +113,23 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
     const mode_t umaskBits = ::umask(0);
     ::umask(umaskBits);
 
-    for (int i = 0; i < total; ++i) {
-        if (progress.cancel && progress.cancel->load()) {
-            report.cancelled = true;
-            break;
-        }
-        std::string reason = exportEntry(project, i, options, sources, umaskBits);
-        if (reason.empty())
-            ++report.copied;
-        else
-            report.skipped.push_back({i, project.ProjectTable[static_cast<std::size_t>(i)].ProjectPath, std::move(reason)});
-        if (progress.afterCopy) progress.afterCopy(i + 1, total);
-    }
+    // Several entries are copied at once, each whole (read, patch, write, rename) on one thread: the
+    // reads of the photos keep the storage busy while the results are reported in list order. Cancel
+    // lets the copies in hand finish, and starts no other.
+    WorkControl control;
+    control.cancel = progress.cancel;
+    const std::size_t done = forEachInOrder<std::string>(
+        static_cast<std::size_t>(total),
+        [&](std::size_t i) { return exportEntry(project, static_cast<int>(i), options, sources, umaskBits); },
+        [&](std::size_t i, std::string&& reason) {
+            if (reason.empty())
+                ++report.copied;
+            else
+                report.skipped.push_back({static_cast<int>(i), project.ProjectTable[i].ProjectPath, std::move(reason)});
+            if (progress.afterCopy) progress.afterCopy(static_cast<int>(i) + 1, total);
+        },
+        control);
+    report.cancelled = done < static_cast<std::size_t>(total);
     return report;
 }
 

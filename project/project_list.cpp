@@ -76,17 +76,18 @@ void swapEntries(Project& s, int a) {
 }
 
 int addSelectedFiles(Project& s, const std::string& folder, const std::vector<std::string>& fileNames,
-                     std::string_view setText) {
+                     std::string_view setText, const WorkControl& control) {
     const std::string setName = setText.empty() ? std::string("SET 01") : std::string(setText);
-    int added = 0;
-    for (const std::string& name : fileNames) {
-        // Four-digit sequence numbers: the project ends at 9999 entries; further files are not added.
-        if (s.EntryCount() >= MaxEntries) break;
-        const std::string path = folder.empty() ? name : joinPath(folder, name);
-        s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, path, name, readExif(path)));
-        ++added;
-    }
-    return added;
+    // Four-digit sequence numbers: the project ends at 9999 entries; further files are not read.
+    const std::size_t room = static_cast<std::size_t>(std::max(0, MaxEntries - s.EntryCount()));
+    const std::size_t n = std::min(fileNames.size(), room);
+    auto pathOf = [&](std::size_t i) { return folder.empty() ? fileNames[i] : joinPath(folder, fileNames[i]); };
+    return static_cast<int>(forEachInOrder<PhotoMetadata>(
+        n, [&](std::size_t i) { return readExif(pathOf(i)); },
+        [&](std::size_t i, PhotoMetadata&& meta) {
+            s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, pathOf(i), fileNames[i], meta));
+        },
+        control));
 }
 
 ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/parallel_reads.h"
 #include "metadata/photo_metadata.h"
 #include "project/project.h"
 
@@ -19,10 +20,11 @@ void swapEntries(Project& s, int a);
 
 // Adds the named files of folder in the given order with the set text ("SET 01".."SET 15"; empty means
 // "SET 01"). Each path is folder + "/" + name (the name alone when folder is empty). Reads each file's
-// metadata. Returns the number of entries added: the project stops at MaxEntries, and the files that
-// would go beyond it are not added.
+// metadata, several files at once. Returns the number of entries added: the project stops at
+// MaxEntries, and the files that would go beyond it are not read. control.progress gets (files added,
+// files to add); a cancelled add keeps the entries added so far, in order, and adds none after them.
 int addSelectedFiles(Project& s, const std::string& folder, const std::vector<std::string>& fileNames,
-                     std::string_view setText);
+                     std::string_view setText, const WorkControl& control = {});
 // The entry of a photo read as meta, numbered number: a photo without an original date gets the zero
 // stored date.
 ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,

@@ -1,11 +1,15 @@
 #include "ui/fprogress.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 #include "ui/dialogsupport.h"
 
@@ -14,8 +18,7 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
     setObjectName("fProgress");
     setWindowTitle("Form1");
     setModal(true);
-    // A title without a close button: the export cannot be stopped once it has started.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto place = [this](QWidget* w, int left, int top, int width, int height) {
         w->setGeometry(twipsToPixels(this, left), twipsToPixels(this, top), twipsToPixels(this, width),
@@ -41,7 +44,12 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
     shape2_->setGeometry(shape1_->x(), shape1_->y(), 1, shape1_->height());
     shape2_->raise();
 
-    setFixedSize(twipsToPixels(this, 5280), twipsToPixels(this, 1200));
+    bCancel_ = new QPushButton("Cancel", this);
+    bCancel_->setObjectName("bCancel");
+    place(bCancel_, 3840, 1080, 1200, 375);
+    connect(bCancel_, &QPushButton::clicked, this, &fProgress::requestCancel);
+
+    setFixedSize(twipsToPixels(this, 5280), twipsToPixels(this, 1680));
 }
 
 void fProgress::showEvent(QShowEvent* event) {
@@ -52,11 +60,14 @@ void fProgress::showEvent(QShowEvent* event) {
     centreOverMainWindow(this, mainWindow_);
     shape2_->resize(1, shape1_->height());
     lProgress_->setText(QString::fromStdString(state_.LanguageTable[54]));
+    bCancel_->setText(QString::fromStdString(state_.LanguageTable[8]));
+    bCancel_->setEnabled(true);
     setWindowTitle(QString::fromStdString(state_.LanguageTable[55]));
     QDialog::showEvent(event);
     // The export runs once the window is on the screen, from the event loop of the modal showing.
     if (!running_ && !pending_) {
         pending_ = true;
+        cancel_ = false;
         QTimer::singleShot(0, this, [this] { runExport(); });
     }
 }
@@ -64,33 +75,65 @@ void fProgress::showEvent(QShowEvent* event) {
 void fProgress::runExport() {
     pending_ = false;
     running_ = true;
+    // The export runs on a thread of its own over the project, which nothing changes meanwhile: this
+    // window is modal. The bar follows the copies from here, a few times a second.
+    std::atomic<int> done{0};
+    const int total = state_.project.EntryCount();
     kavelora::ExportProgress progress;
-    progress.afterCopy = [this](int done, int total) {
-        state_.ExportIndex = done - 1;
-        state_.ExportTotal = total;
-        shape2_->resize(kavelora::progressBarWidth(state_.ExportIndex, shape1_->width(), state_.ExportTotal),
-                        shape1_->height());
-        repaint();
-        QCoreApplication::processEvents();
-    };
+    progress.cancel = &cancel_;
+    progress.afterCopy = [&done](int d, int) { done.store(d, std::memory_order_relaxed); };
     kavelora::ExportOptions options;
     options.folder = state_.ExportFolder;
     options.baseName = baseName_ ? baseName_() : std::string();
+    auto showBar = [&] {
+        state_.ExportTotal = total;
+        state_.ExportIndex = std::max(0, done.load(std::memory_order_relaxed) - 1);
+        shape2_->resize(kavelora::progressBarWidth(state_.ExportIndex, shape1_->width(), state_.ExportTotal),
+                        shape1_->height());
+    };
     state_.ExportActive = true;
-    report_ = kavelora::exportProject(state_.project, options, progress);
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        try {
+            report_ = kavelora::exportProject(state_.project, options, progress);
+        } catch (const std::exception&) {
+            report_.cancelled = true;  // out of memory: what was copied stays, and is consistent
+        }
+    }));
+    QEventLoop loop;
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, this, showBar);
+    thread->start();
+    tick.start(30);
+    if (!thread->isFinished()) loop.exec();
+    thread->wait();
+    tick.stop();
+    if (done > 0) showBar();
     state_.ExportActive = false;
     running_ = false;
     accept();
 }
 
+void fProgress::requestCancel() {
+    if (!running_ && !pending_) return;
+    cancel_ = true;
+    bCancel_->setEnabled(false);
+    lProgress_->setText(QString::fromStdString(state_.LanguageTable[69]));
+}
+
+// Escape and the close button act as Cancel: the window goes when the export has stopped.
 void fProgress::reject() {
-    if (!running_ && !pending_)
+    if (running_ || pending_)
+        requestCancel();
+    else
         QDialog::reject();
 }
 
 void fProgress::closeEvent(QCloseEvent* event) {
-    if (running_ || pending_)
+    if (running_ || pending_) {
         event->ignore();
-    else
+        requestCancel();
+    } else {
         QDialog::closeEvent(event);
+    }
 }

@@ -1,9 +1,11 @@
-// The export progress window. Each showing runs one export of the whole project: the window appears,
-// the bar grows after every copy, and the window hides itself when the last copy is written. It has no
-// way to stop the export; closing it is refused while the export runs.
+// The export progress window. Each showing runs one export of the whole project off the event loop's
+// thread: the window appears, the bar grows as the copies are written, and the window hides itself when
+// the last copy is written. Cancel, Escape and the close button stop the export after the copies in
+// hand; the window then hides itself as well.
 #pragma once
 
 #include <QDialog>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 
 class QFrame;
 class QLabel;
+class QPushButton;
 
 class fProgress : public QDialog {
     Q_OBJECT
@@ -32,6 +35,7 @@ protected:
 
 private:
     void runExport();
+    void requestCancel();
 
     kavelora::Declararties& state_;
     QWidget* mainWindow_;
@@ -42,4 +46,6 @@ private:
     QLabel* lProgress_ = nullptr;
     QFrame* shape1_ = nullptr;
     QFrame* shape2_ = nullptr;
+    QPushButton* bCancel_ = nullptr;
+    std::atomic<bool> cancel_{false};
 };

@@ -46,11 +46,13 @@
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/fittedtext.h"
+#include "ui/filelisting.h"
 #include "ui/folderbrowser.h"
 #include "ui/fprogress.h"
 #include "ui/helpform.h"
 #include "ui/icons.h"
 #include "ui/mnemonics.h"
+#include "ui/longwork.h"
 #include "ui/overscherm.h"
 #include "ui/picturedecoder.h"
 #include "ui/projectlistmodel.h"
@@ -659,36 +661,12 @@ void hoofdscherm::applyAccessibleNames() {
 void hoofdscherm::setFileFolder(const QString& folder) {
     fileFolder_ = toBytes(folder);
     File1_->clear();
-    // Listed from the native name bytes, kept per item, so a name that is not valid UTF-8 still opens.
-    // Every type the program reads, by extension without regard to case; hidden files are left out as a
-    // file list does.
-    struct Name {
-        QString shown;
-        std::string bytes;
-    };
-    std::vector<Name> names;
-    std::error_code ec;
-    if (!fileFolder_.empty()) {
-        for (std::filesystem::directory_iterator it(fileFolder_, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().native();
-            if (name.empty() || name[0] == '.') continue;
-            if (!isListedExtension(it->path().extension().native())) continue;
-            std::error_code statError;
-            if (!it->is_regular_file(statError)) continue;
-            names.push_back({fromBytes(name), name});
-        }
-    }
-    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
-        const int c = a.shown.compare(b.shown, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a.bytes < b.bytes;
-    });
-    File1_->setUpdatesEnabled(false);
-    for (const Name& n : names) {
-        auto* item = new QListWidgetItem(n.shown);
-        item->setData(Qt::UserRole, QByteArray::fromStdString(n.bytes));
-        File1_->addItem(item);
-    }
-    File1_->setUpdatesEnabled(true);
+    if (fileFolder_.empty()) return;
+    // Listed by the core off the event loop's thread; a cancelled listing shows what it found.
+    std::vector<FileListName> names;
+    const std::string listed = fileFolder_;
+    longwork::run(this, longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
+    fillFileList(File1_, names);
 }
 
 void hoofdscherm::openPaths(const QStringList& paths) {
@@ -859,7 +837,14 @@ void hoofdscherm::addFiles() {
     names.reserve(rows.size());
     for (const QModelIndex& index : rows) names.push_back(index.data(Qt::UserRole).toByteArray().toStdString());
     if (names.empty()) return;
-    addSelectedFiles(state_.project, fileFolder_, names, setselectie_->currentText().toStdString());
+    // The reads run off the event loop's thread on a copy of the project, which the list keeps showing
+    // meanwhile; the copy, with the files added so far when cancelled, then becomes the project.
+    Project work = state_.project;
+    const std::string set = setselectie_->currentText().toStdString();
+    longwork::run(this, longWorkTexts(64, 67), [&](const WorkControl& c) {
+        addSelectedFiles(work, fileFolder_, names, set, c);
+    });
+    state_.project = std::move(work);
     projectModel_->reload();
 }
 
@@ -922,8 +907,22 @@ void hoofdscherm::shiftSetMask() {
     // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended.
     state_.ChangeTarget = ChangeNone;
     if (!accepted) return;
-    applySetMask(state_.project, set, state_.ChangeMask);
+    applySetShift(set, state_.ChangeMask);
+}
+
+void hoofdscherm::applySetShift(int set, const std::string& mask) {
+    // Rewritten off the event loop's thread on a copy; the list shows the old lines until it is done.
+    // Cancelled, the copy is dropped and the project stays as it was.
+    Project work = state_.project;
+    if (!longwork::run(this, longWorkTexts(66, 0), [&](const WorkControl&) { applySetMask(work, set, mask); }))
+        return;
+    state_.project = std::move(work);
     projectModel_->reload();
+}
+
+longwork::Texts hoofdscherm::longWorkTexts(int label, int count) const {
+    auto text = [this](int i) { return QString::fromStdString(state_.LanguageTable[static_cast<std::size_t>(i)]); };
+    return {text(63), text(label), count ? text(count) : QString(), text(8), text(69)};
 }
 
 // ---- Project file ----------------------------------------------------------------------------------

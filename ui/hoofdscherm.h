@@ -10,6 +10,7 @@
 
 #include "core/declararties.h"
 #include "ui/hoofdscherm_layout.h"
+#include "ui/longwork.h"
 
 class QAction;
 class QActionGroup;
@@ -77,6 +78,9 @@ public:
     // The paths given on the command line: a folder is listed in the file panel; for photos, the first
     // one's folder is listed, the photos of it among them are selected and the first is shown.
     void openPaths(const QStringList& paths);
+    // What a set shift does once its dialogs have given the mask: set's mask becomes mask and the
+    // project's lines are rewritten, off the event loop's thread.
+    void applySetShift(int set, const std::string& mask);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }
     // The path of the picture Image1 shows (empty before the first photo).
@@ -129,6 +133,8 @@ private:
     void resetProject();
     QString chooseProjectFile(bool save);
     void startExport();
+    // The progress dialog's texts for long work: label and count are language-table numbers (0: none).
+    longwork::Texts longWorkTexts(int label, int count) const;
 
     // The dialogs, each created on first use and kept.
     // True when the user left the dialog with OK.

@@ -63,7 +63,7 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
 
     // Indexes without a built-in text are written empty; the others carry their text.
     for (int i : {0, 78, 79, 94, 97, 98, 99, 100}) EXPECT_FALSE(hasBuiltInText(i)) << i;
-    for (int i : {1, 15, 16, 20, 21, 42, 43, 49, 50, 55, 56, 62, 70, 76, 77, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
+    for (int i : {1, 15, 16, 20, 21, 42, 43, 49, 50, 55, 56, 62, 63, 69, 70, 76, 77, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
 }
 
 // The English texts say what they mean.

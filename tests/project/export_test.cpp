@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <map>
 
@@ -199,6 +200,45 @@ TEST_F(Export, EmptyProjectCreatesTheFolderOnly) {
     EXPECT_TRUE(fs::is_directory(dir.file("new")));
     EXPECT_TRUE(filesUnder(dir.file("new")).empty());
     EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(Export, CancelledAtAChosenCopyStopsAfterTheCopiesInHand) {
+    // 300 entries, one missing photo among them; the flag is set when the 40th entry is reported.
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        if (i == 0) addPhoto(name, "2011:09:24 15:11:15", "SET 01");
+        else addSelectedFiles(s, dir.file("src"), {i == 20 ? std::string("gone.jpg") : "p0.jpg"}, "SET 01");
+    }
+    s.SetShift[1] = "+0000+00+00+01+00+00";
+    folder = prepareExportFolder(dir.file("out"));
+    std::atomic<bool> cancel{false};
+    std::vector<int> reported;
+    ExportProgress p;
+    p.cancel = &cancel;
+    p.afterCopy = [&](int done, int) {
+        reported.push_back(done);
+        if (done == 40) cancel = true;
+    };
+    const ExportReport report = exportProject(s, {folder, "Trip"}, p);
+
+    EXPECT_TRUE(report.cancelled);
+    const int handled = report.copied + static_cast<int>(report.skipped.size());
+    EXPECT_GE(handled, 40);
+    EXPECT_LE(handled, 40 + DefaultInFlight * WaitingPerThread);  // no more than had started
+    EXPECT_LT(handled, s.EntryCount());
+    ASSERT_EQ(report.skipped.size(), 1u);
+    EXPECT_EQ(report.skipped[0].index, 20);
+    ASSERT_EQ(static_cast<int>(reported.size()), handled);
+    for (int i = 0; i < handled; ++i) EXPECT_EQ(reported[static_cast<std::size_t>(i)], i + 1);
+    // The folder holds exactly the copies reported, each whole with its corrected date, and no
+    // temporary file.
+    EXPECT_EQ(static_cast<int>(filesUnder(folder).size()), report.copied);
+    for (int i = 0; i < handled; ++i) {
+        if (i == 20) continue;
+        const PhotoMetadata m = readExif(exportCopyPath(folder, "Trip", i));
+        ASSERT_TRUE(m.readable) << i;
+        EXPECT_EQ(m.fields.DateTimeOriginal.substr(1), "2011:09:24 16:11:15") << i;
+    }
 }
 
 TEST(ExportFolder, OneTrailingSeparatorDroppedAndOneLevelCreated) {

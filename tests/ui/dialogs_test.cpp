@@ -284,18 +284,12 @@ private slots:
         auto* shape2 = child<QFrame>(&dialog, "Shape2");
         QCOMPARE(shape2->pos(), shape1->pos());
         std::vector<int> widths;
-        bool closeRefused = false;
-        QTimer watcher;  // samples the bar while the export lets events run, and tries to close the window
+        QTimer watcher;  // samples the bar while the export runs
         connect(&watcher, &QTimer::timeout, [&] {
             if (!dialog.running())
                 return;
             if (widths.empty() || widths.back() != shape2->width())
                 widths.push_back(shape2->width());
-            if (!closeRefused) {
-                dialog.close();
-                QTest::keyClick(&dialog, Qt::Key_Escape);
-                closeRefused = dialog.isVisible();
-            }
         });
         watcher.start(0);
         dialog.exec();
@@ -312,7 +306,6 @@ private slots:
         QVERIFY(shape2->width() < shape1->width());
         QVERIFY(!widths.empty());
         QVERIFY(std::is_sorted(widths.begin(), widths.end()));
-        QVERIFY(closeRefused);
 
         for (const char* copy : {"Trip0001.JPG", "Trip0002.JPG", "Trip0003.JPG"})
             QVERIFY2(kt::exists(out + "/" + copy), copy);
@@ -329,6 +322,48 @@ private slots:
         dialog.exec();
         QVERIFY(restarted);
         QCOMPARE(baseNameCalls, 2);
+    }
+
+    // Escape, the close button and Cancel stop the export after the copies in hand; the window stays
+    // until then and hides itself; the folder holds the copies made, each whole, and nothing else.
+    void progressCancelStopsAfterTheCopiesInHand_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("Cancel") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("close button") << 2;
+    }
+    void progressCancelStopsAfterTheCopiesInHand() {
+        QFETCH(int, how);
+        kt::TempDir dir;
+        const std::string out = dir.file("out");
+        QVERIFY(QDir().mkpath(QString::fromStdString(out)));
+        kt::writeBytes(dir.file("a.jpg"), kt::buildJpeg().bytes);
+        std::vector<std::string> names(2000, "a.jpg");
+        QCOMPARE(kavelora::addSelectedFiles(s.project, dir.path(), names, "SET 01"), 2000);
+        s.ExportFolder = out;
+        fProgress dialog(s, main.get(), [] { return std::string("T"); });
+        bool stillShown = false;
+        QTimer watcher;  // asks to stop as soon as the export runs
+        connect(&watcher, &QTimer::timeout, [&] {
+            if (!dialog.running()) return;
+            watcher.stop();
+            if (how == 0) click(&dialog, "bCancel");
+            if (how == 1) QTest::keyClick(&dialog, Qt::Key_Escape);
+            if (how == 2) dialog.close();
+            stillShown = dialog.isVisible();
+        });
+        watcher.start(0);
+        dialog.exec();
+        QVERIFY(stillShown);
+        QVERIFY(dialog.isHidden());
+        const kavelora::ExportReport& report = dialog.report();
+        QVERIFY(report.cancelled);
+        QVERIFY(report.skipped.empty());
+        QVERIFY(report.copied < 2000);
+        QCOMPARE(QDir(QString::fromStdString(out)).entryList(QDir::Files | QDir::Hidden).size(), report.copied);
+        for (int i = 0; i < report.copied; ++i)
+            QVERIFY(kavelora::readExif(kavelora::exportCopyPath(out, "T", i)).readable);
+        QVERIFY(!s.ExportActive);
     }
 
     void progressOnAnEmptyProjectShowsAndHides() {
