@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "metadata/timestamps.h"
+#include "project/sets.h"
 
 namespace kavelora {
 
@@ -93,10 +94,7 @@ bool maskChangesSomething(std::string_view mask) {
     return false;
 }
 
-int setOf(const ProjectEntry& e) {
-    const long n = readNumberPiece(e.ProjectLine, 15, 2);
-    return n >= 1 && n <= SetCount ? static_cast<int>(n) : 0;
-}
+int setOf(const ProjectEntry& e) { return entrySetNumber(e); }
 
 const std::string& setMaskOf(const Project& p, int set) { return p.SetShift[static_cast<std::size_t>(set)]; }
 

@@ -8,6 +8,7 @@
 
 #include "metadata/timestamps.h"
 #include "project/align.h"
+#include "project/sets.h"
 
 namespace kavelora {
 namespace {
@@ -33,15 +34,11 @@ Project project(const std::vector<ProjectEntry>& entries) {
 }
 
 // The corrected timestamp as the lines and the export compute it: own mask, then the set's mask.
-std::string corrected(const Project& p, int i) {
-    const ProjectEntry& e = p.ProjectTable[std::size_t(i)];
-    const int set = static_cast<int>(readNumberPiece(e.ProjectLine, 15, 2));
-    return applyShift(applyShift(e.ProjectDate, e.ProjectShift), p.SetShift[std::size_t(set)]);
-}
+std::string corrected(const Project& p, int i) { return correctedTimestamp(p, i); }
 
 Project applied(Project p, const AlignResult& r) {
     applyOwnMasks(p, r);
-    p.SetShift[std::size_t(r.set)] = r.setMask;
+    applySetMask(p, r.set, r.setMask);
     return p;
 }
 
