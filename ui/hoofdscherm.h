@@ -77,6 +77,11 @@ public:
     // The paths given on the command line: a folder is listed in the file panel; for photos, the first
     // one's folder is listed, the photos of it among them are selected and the first is shown.
     void openPaths(const QStringList& paths);
+    // "Align sets" on the selected lines, "Restore photo from backup", "Keep file dates"
+    // (hoofdscherm_align.cpp).
+    void alignSets();
+    void restoreShownPhoto();
+    void setKeepFileDates(bool on);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }
     // The path of the picture Image1 shows (empty before the first photo).
@@ -110,6 +115,7 @@ private:
     QWidget* control(const std::string& name) const;
     void setValueLine(QLabel* label, bool found, const QString& value);
     void loadPreview(const std::string& path);
+    void updateRestoreAction();
 
     // Project list operations.
     void addFiles();
@@ -185,6 +191,8 @@ private:
     QAction* Diashow_ = nullptr;
     QAction* taal_ = nullptr;
     QAction* backupcopy_ = nullptr;
+    QAction* keepfiledates_ = nullptr;
+    QAction* restorefoto_ = nullptr;
     QAction* sec1_ = nullptr;
     QAction* sec5_ = nullptr;
     QAction* sec10_ = nullptr;
