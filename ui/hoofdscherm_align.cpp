@@ -48,7 +48,9 @@ void hoofdscherm::alignSets() {
     state_.SelectedSet = r.set;
     state_.ChangeTarget = ChangeSet;
     state_.ChangeMask = r.setMask;
-    state_.ChangeBase = applyShift("0000:00:00 00:00:00", state_.ChangeMask, state_.ChangeTarget);
+    // The new mask replaces the set's mask rather than adding to it, so it is shown on the zero
+    // timestamp, as a set's first shift shows it.
+    state_.ChangeBase = "0000:00:00 00:00:00";
     QString title = text(56) + " - SET " + QString::number(r.set).rightJustified(2, '0');
     if (!r.ownMasks.empty()) title += " - " + text(60) + " " + QString::number(r.replacedOwnMasks);
     if (!changedate_) changedate_ = new changedate(state_, this);

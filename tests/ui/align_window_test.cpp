@@ -161,6 +161,7 @@ private slots:
             title = d->windowTitle();
             mask = s->ChangeMask;
             QCOMPARE(s->ChangeTarget, 3);
+            QCOMPARE(QString::fromStdString(s->ChangeBase), QString("0000:00:00 00:00:00"));  // replaced, not added to
             QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
         });
         click("alignsets");
