@@ -1,13 +1,64 @@
 // The verbs that undo and align: restore puts a photo's ".old" backup back in its place; align gives
 // a set the mask (and, from two pairs, its entries the own masks) that make same-moment photos agree.
+// Also the dry runs of set-shift and export, which print what those verbs would change.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "cli/commands.h"
 #include "metadata/restore.h"
+#include "metadata/timestamps.h"
+#include "project/align.h"
+#include "project/export.h"
+#include "project/project_file.h"
+#include "project/sets.h"
 
 namespace kavelora::cli {
+
+namespace {
+
+void fail(const std::string& message) {
+    std::fflush(stdout);
+    std::cerr << "kavelora-cli: " << message << "\n";
+}
+
+// A line number as the list shows it (1-based) as a 0-based index. A text of digits always gives an
+// index, perhaps outside the project, which the alignment then refuses by name.
+bool parseLineNumber(const std::string& text, int& index) {
+    if (text.empty() || text.size() > 6 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    index = std::stoi(text) - 1;
+    return true;
+}
+
+// What a line shows now: its date and time columns as one timestamp.
+std::string shownTimestamp(const ProjectEntry& e) {
+    if (e.ProjectLine.size() < 44) return "-";
+    return e.ProjectLine.substr(21, 10) + " " + e.ProjectLine.substr(36, 8);
+}
+
+std::string lineName(int index) { return "line " + padNumber(index + 1, 4); }
+
+std::string setName(int set) { return "SET " + padNumber(set, 2); }
+
+// The lines of a set before and after a change of the project, as the dry runs print them.
+std::string setLinesPlan(const Project& before, const Project& after, int set) {
+    std::string out;
+    for (int i = 0; i < before.EntryCount(); ++i) {
+        const ProjectEntry& was = before.ProjectTable[std::size_t(i)];
+        if (entrySetNumber(was) != set) continue;
+        out += lineName(i) + "\t" + shownTimestamp(was) + "\t" + shownTimestamp(after.ProjectTable[std::size_t(i)]) + "\n";
+    }
+    return out;
+}
+
+void print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
 
 int cmdRestore(const Args& args) {
     if (args.empty()) return usageError("restore needs at least one FILE");
@@ -23,11 +74,71 @@ int cmdRestore(const Args& args) {
         case RestoreStatus::NotRegular: problem = r.backup + " or the photo is not a regular file; left as it is"; break;
         case RestoreStatus::Failed: problem = "cannot put " + r.backup + " in its place: " + r.error; break;
         }
-        std::fflush(stdout);
-        std::cerr << "kavelora-cli: " << path << ": " << problem << "\n";
+        fail(path + ": " + problem);
         status = 1;
     }
     return status;
+}
+
+int cmdAlign(const Args& given) {
+    Args args = given;
+    const bool dryRun = takeFlag(args, "--dry-run");
+    if (args.size() != 3 && args.size() != 5)
+        return usageError("align needs a project file and a pair of line numbers (REF LINE), or two pairs");
+    std::vector<int> lines(args.size() - 1);
+    for (std::size_t i = 1; i < args.size(); ++i)
+        if (!parseLineNumber(args[i], lines[i - 1])) return usageError("'" + args[i] + "' is not a line number");
+
+    Project p;
+    if (!loadProjectForVerb(p, args[0], true)) return 1;
+    const bool drift = lines.size() == 4;
+    const AlignResult r = drift ? alignFromTwoPairs(p, lines[0], lines[1], lines[2], lines[3])
+                                : alignFromPair(p, lines[0], lines[1]);
+    if (!r.ok()) {
+        fail(alignErrorText(r.error));
+        return 2;
+    }
+    Project after = p;
+    applyOwnMasks(after, r);
+    applySetMask(after, r.set, r.setMask);
+
+    if (dryRun) {
+        std::string out = setName(r.set) + " mask\t" + p.SetShift[std::size_t(r.set)] + "\t" + r.setMask + "\n";
+        for (const OwnMaskChange& c : r.ownMasks) {
+            const std::string& old = p.ProjectTable[std::size_t(c.index)].ProjectShift;
+            if (old != c.mask) out += lineName(c.index) + " own mask\t" + old + "\t" + c.mask + "\n";
+        }
+        print(out + setLinesPlan(p, after, r.set));
+        return 0;
+    }
+    if (!saveProject(after, args[0])) {
+        fail("cannot write the project " + args[0]);
+        return 1;
+    }
+    std::string out = r.setMask + "\n";
+    if (drift) out += std::to_string(r.replacedOwnMasks) + " own masks replaced\n";
+    print(out);
+    return 0;
+}
+
+void printSetShiftPlan(const Project& project, int set, const std::string& mask) {
+    Project after = project;
+    applySetMask(after, set, mask);
+    print(setName(set) + " mask\t" + project.SetShift[std::size_t(set)] + "\t" + mask + "\n" +
+          setLinesPlan(project, after, set));
+}
+
+void printExportPlan(const Project& project, const std::string& folderText, const std::string& baseName) {
+    // The folder as the export would take it, without creating it.
+    std::string folder = folderText;
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    std::string out;
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const ProjectEntry& e = project.ProjectTable[std::size_t(i)];
+        const std::string old = e.ProjectDate.size() > 19 ? e.ProjectDate.substr(e.ProjectDate.size() - 19) : e.ProjectDate;
+        out += exportCopyPath(folder, baseName, i) + "\t" + old + "\t" + correctedTimestamp(project, i) + "\n";
+    }
+    print(out);
 }
 
 }  // namespace kavelora::cli

@@ -91,9 +91,14 @@ int cmdInfo(const Args& args) {
 }
 
 int cmdShift(const Args& args) {
-    bool backup = true;
+    bool backup = true, keepMtime = false, dryRun = false;
     std::size_t i = 0;
-    for (; i < args.size() && args[i] == "--no-backup"; ++i) backup = false;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0 && args[i].size() > 2; ++i) {
+        if (args[i] == "--no-backup") backup = false;
+        else if (args[i] == "--keep-mtime") keepMtime = true;
+        else if (args[i] == "--dry-run") dryRun = true;
+        else return usageError("unknown option '" + args[i] + "'");
+    }
     if (i == args.size()) return usageError("shift needs a MASK and at least one FILE");
     const std::optional<std::string> parsed = parseMaskText(args[i]);
     if (!parsed) return usageError("'" + args[i] + "' is not a change mask; " + MaskFormsHint);
@@ -104,6 +109,7 @@ int cmdShift(const Args& args) {
     int status = 0;
     WriteOptions options;
     options.backup = backup;
+    options.keepMtime = keepMtime;
     ProgressLine progress(static_cast<long>(args.size() - i));
     for (; i < args.size(); ++i, progress.step()) {
         const std::string& path = args[i];
@@ -134,6 +140,10 @@ int cmdShift(const Args& args) {
             after = change.original.empty() ? before : change.original;
         }
         if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
+        if (dryRun) {
+            std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+            continue;
+        }
         const WriteResult r = writeTimestamps(path, meta, change, options);
         if (!r.ok) {
             clearProgressLine();

@@ -80,6 +80,10 @@ std::string absolutePath(const std::string& file) {
 
 }  // namespace
 
+bool loadProjectForVerb(Project& project, const std::string& path, bool absentIsEmpty) {
+    return loadForUse(project, path, absentIsEmpty);
+}
+
 int cmdAdd(const Args& args) {
     if (args.empty()) return usageError("add needs a project file and photos");
     const std::string project = args[0];
@@ -153,7 +157,9 @@ int cmdSort(const Args& args) {
     return save(s, args[0]);
 }
 
-int cmdSetShift(const Args& args) {
+int cmdSetShift(const Args& given) {
+    Args args = given;
+    const bool dryRun = takeFlag(args, "--dry-run");
     if (args.size() != 3) return usageError("set-shift needs a project file, a set number and a mask");
     const int n = parseSetNumber(args[1]);
     if (n == 0) return usageError("the set number must be 1 to 15, not '" + args[1] + "'");
@@ -161,6 +167,10 @@ int cmdSetShift(const Args& args) {
     if (!mask) return usageError("'" + args[2] + "' is not a change mask; " + MaskFormsHint);
     Project s;
     if (!loadForUse(s, args[0], true)) return 1;
+    if (dryRun) {
+        printSetShiftPlan(s, n, *mask);
+        return 0;
+    }
     applySetMask(s, n, *mask);
     return save(s, args[0]);
 }
@@ -198,10 +208,16 @@ int cmdShow(const Args& args) {
     return 0;
 }
 
-int cmdExport(const Args& args) {
+int cmdExport(const Args& given) {
+    Args args = given;
+    const bool dryRun = takeFlag(args, "--dry-run");
     if (args.size() != 3) return usageError("export needs a project file, a folder and a base name");
     Project s;
     if (!loadForUse(s, args[0], false)) return 1;
+    if (dryRun) {
+        printExportPlan(s, args[1], args[2]);
+        return 0;
+    }
     ExportOptions options;
     options.folder = prepareExportFolder(args[1]);
     if (options.folder.empty()) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "metadata/timestamps.h"
+#include "project/sets.h"
 
 namespace kavelora {
 
@@ -93,10 +94,7 @@ bool maskChangesSomething(std::string_view mask) {
     return false;
 }
 
-int setOf(const ProjectEntry& e) {
-    const long n = readNumberPiece(e.ProjectLine, 15, 2);
-    return n >= 1 && n <= SetCount ? static_cast<int>(n) : 0;
-}
+int setOf(const ProjectEntry& e) { return entrySetNumber(e); }
 
 const std::string& setMaskOf(const Project& p, int set) { return p.SetShift[static_cast<std::size_t>(set)]; }
 
@@ -150,7 +148,10 @@ std::optional<std::string> alignmentMask(std::string_view from, std::string_view
         months = std::llabs(k - (a->Y * 12LL + a->M - 1));
         rest = std::llabs(remaining(k));
     }
-    const auto piece = [&](long long v, int width) { return std::string(1, sign) + padNumber(static_cast<long>(v), width); };
+    // A difference of zero carries "+", as the change dialog writes it.
+    const auto piece = [&](long long v, int width) {
+        return std::string(1, v == 0 ? '+' : sign) + padNumber(static_cast<long>(v), width);
+    };
     std::string mask = piece(months / 12, 4) + piece(months % 12, 2) + piece(rest / DaySeconds, 2) +
                        piece(rest % DaySeconds / 3600, 2) + piece(rest % 3600 / 60, 2) + piece(rest % 60, 2);
     // The year limit of applyShift can still stand in the way at the calendar's ends.

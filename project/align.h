@@ -17,8 +17,8 @@ namespace kavelora {
 
 // The composed mask that moves timestamp `from` onto timestamp `to` with the ordinary arithmetic of
 // applyShift, so that applyShift(from, mask) == to to the second. Days, hours, minutes and seconds are
-// carried upward (seconds and minutes below 60, hours below 24) and all carry the sign of the
-// difference. Where the days would pass 99, whole years and months come first and the days, hours,
+// carried upward (seconds and minutes below 60, hours below 24); every piece that is not zero
+// carries the sign of the difference, a zero piece "+". Where the days would pass 99, whole years and months come first and the days, hours,
 // minutes and seconds that remain fill up the rest; such a mask moves other timestamps by calendar
 // months. Nothing when either text is not a valid timestamp of the years 0..9999 (a stored form of 20
 // characters is taken as its last 19).

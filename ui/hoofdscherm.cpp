@@ -31,6 +31,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "core/fileio.h"
+#include "core/options.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "i18n/language.h"
@@ -100,6 +101,7 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     resize(startSize());
 
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
+    state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
     mirrorSettings();
     showStartPicture();
 }
@@ -282,6 +284,7 @@ void hoofdscherm::buildPanels() {
     addButton("ZetSetmasker", "Verschuif settijd");
     addButton("selectall", "Selecteer alles");
     addButton("setselect", "Selecteer set");
+    addButton("alignsets", "Sets gelijkzetten");
     addButton("deselect", "Deselecteer alles");
     addPictureButton("omhoog")->setIcon(kaveloraIcon(IconKind::ListUp));
     QToolButton* del = addPictureButton("deletefoto");
@@ -343,6 +346,8 @@ void hoofdscherm::buildMenus() {
     saveproject_ = action(Bestand_, "saveproject", "Project opslaan");
     Loadproject_ = action(Bestand_, "Loadproject", "Project openen");
     projectleegmaken_ = action(Bestand_, "projectleegmaken", "Reset project");
+    restorefoto_ = action(Bestand_, "restorefoto", "Restore photo from backup");
+    restorefoto_->setEnabled(false);
     separator(Bestand_, "streep2");
     Eindeprog_ = action(Bestand_, "Eindeprog", "Einde");
 
@@ -373,6 +378,8 @@ void hoofdscherm::buildMenus() {
     backupcopy_ = action(setup_, "backupcopy", "Backup copy");
     backupcopy_->setCheckable(true);
     backupcopy_->setChecked(true);
+    keepfiledates_ = action(setup_, "keepfiledates", "Keep file dates");
+    keepfiledates_->setCheckable(true);
 
     helpmenu_ = menuBar()->addMenu("Help");
     helpmenu_->setObjectName("helpmenu");
@@ -415,6 +422,8 @@ void hoofdscherm::connectControls() {
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
+    connect(keepfiledates_, &QAction::triggered, this, &hoofdscherm::setKeepFileDates);
+    connect(restorefoto_, &QAction::triggered, this, &hoofdscherm::restoreShownPhoto);
     connect(help_, &QAction::triggered, this, &hoofdscherm::openHelp);
     connect(Over_, &QAction::triggered, this, &hoofdscherm::openAbout);
 
@@ -441,6 +450,7 @@ void hoofdscherm::connectControls() {
     connect(button("selectall"), &QAbstractButton::clicked, this, &hoofdscherm::selectAllLines);
     connect(button("deselect"), &QAbstractButton::clicked, this, &hoofdscherm::deselectAllLines);
     connect(button("setselect"), &QAbstractButton::clicked, this, &hoofdscherm::selectSetLines);
+    connect(button("alignsets"), &QAbstractButton::clicked, this, &hoofdscherm::alignSets);
     connect(button("ZetSetmasker"), &QAbstractButton::clicked, this, &hoofdscherm::shiftSetMask);
     connect(sortlijst_, &QListView::clicked, this, [this](const QModelIndex& index) { entryClicked(index.row()); });
     // Moving to another line with the keyboard counts as a click on it, as in a list box.
@@ -476,6 +486,7 @@ void hoofdscherm::connectControls() {
 
 void hoofdscherm::mirrorSettings() {
     backupcopy_->setChecked(state_.BackupCopy);
+    keepfiledates_->setChecked(state_.KeepFileDates);
     sec1_->setChecked(state_.DiaIntervalCode == 1);
     sec5_->setChecked(state_.DiaIntervalCode == 2);
     sec10_->setChecked(state_.DiaIntervalCode == 3);
@@ -616,6 +627,9 @@ void hoofdscherm::applyLanguage() {
     control("deletefoto")->setToolTip(text(40));
     caption("setselect", 41);
     caption("deselect", 42);
+    caption("alignsets", 56);
+    restorefoto_->setText(text(57));
+    keepfiledates_->setText(text(58));
     // The folder pickers take their title from the table when they open.
     FolderBrowser1_->setPickerTitle(text(9));
     FolderBrowser2_->setPickerTitle(text(9));
@@ -745,6 +759,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     editdatorg_->setEnabled(original);
     setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
     editdatdig_->setEnabled(digitized);
+    updateRestoreAction();
 }
 
 void hoofdscherm::editDigitizedDate() {
@@ -811,7 +826,7 @@ void hoofdscherm::updateSaveButton() {
 void hoofdscherm::savePhoto() {
     if (state_.ChangeTarget != ChangeFile) return;
     const std::string path = state_.Shown.path;
-    const WriteResult r = saveShownPhoto(state_);
+    const WriteResult r = saveShownPhoto(state_, state_.KeepFileDates);
     if (r.ok) {
         // The photo as it is now on disk.
         showPhotoInfo(path);

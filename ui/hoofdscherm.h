@@ -81,6 +81,11 @@ public:
     // What a set shift does once its dialogs have given the mask: set's mask becomes mask and the
     // project's lines are rewritten, off the event loop's thread.
     void applySetShift(int set, const std::string& mask);
+    // "Align sets" on the selected lines, "Restore photo from backup", "Keep file dates"
+    // (hoofdscherm_align.cpp).
+    void alignSets();
+    void restoreShownPhoto();
+    void setKeepFileDates(bool on);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }
     // The path of the picture Image1 shows (empty before the first photo).
@@ -114,6 +119,7 @@ private:
     QWidget* control(const std::string& name) const;
     void setValueLine(QLabel* label, bool found, const QString& value);
     void loadPreview(const std::string& path);
+    void updateRestoreAction();
 
     // Project list operations.
     void addFiles();
@@ -191,6 +197,8 @@ private:
     QAction* Diashow_ = nullptr;
     QAction* taal_ = nullptr;
     QAction* backupcopy_ = nullptr;
+    QAction* keepfiledates_ = nullptr;
+    QAction* restorefoto_ = nullptr;
     QAction* sec1_ = nullptr;
     QAction* sec5_ = nullptr;
     QAction* sec10_ = nullptr;

@@ -35,6 +35,7 @@ const ControlRects& designRects() {
         {"ZetSetmasker", {8520, 8520, 2415, 495}},
         {"selectall", {5760, 9240, 2415, 495}},
         {"setselect", {5760, 9960, 2415, 495}},
+        {"alignsets", {8520, 9960, 2415, 495}},
         {"deselect", {5760, 10680, 2415, 495}},
         {"omhoog", {12960, 480, 495, 495}},
         {"deletefoto", {12960, 1200, 495, 495}},
@@ -134,6 +135,7 @@ ControlRects schermLayout(const SchermInput& in) {
     r["ZetSetmasker"].top = datumsort.top;
     r["selectall"].top = datumsort.top + datumsort.height + 200;
     r["setselect"].top = r["selectall"].top + r["selectall"].height + 200;
+    r["alignsets"].top = r["setselect"].top;
     r["deselect"].top = r["setselect"].top + r["setselect"].height + 200;
     return r;
 }

@@ -8,6 +8,7 @@
 
 #include "metadata/timestamps.h"
 #include "project/align.h"
+#include "project/sets.h"
 
 namespace kavelora {
 namespace {
@@ -33,15 +34,11 @@ Project project(const std::vector<ProjectEntry>& entries) {
 }
 
 // The corrected timestamp as the lines and the export compute it: own mask, then the set's mask.
-std::string corrected(const Project& p, int i) {
-    const ProjectEntry& e = p.ProjectTable[std::size_t(i)];
-    const int set = static_cast<int>(readNumberPiece(e.ProjectLine, 15, 2));
-    return applyShift(applyShift(e.ProjectDate, e.ProjectShift), p.SetShift[std::size_t(set)]);
-}
+std::string corrected(const Project& p, int i) { return correctedTimestamp(p, i); }
 
 Project applied(Project p, const AlignResult& r) {
     applyOwnMasks(p, r);
-    p.SetShift[std::size_t(r.set)] = r.setMask;
+    applySetMask(p, r.set, r.setMask);
     return p;
 }
 
@@ -62,14 +59,14 @@ TEST_P(AlignmentMask, MovesTheLineOntoTheReferenceToTheSecond) {
 
 INSTANTIATE_TEST_SUITE_P(Table, AlignmentMask, ::testing::Values(
     MaskCase{"Same", "2020:05:10 12:00:00", "2020:05:10 12:00:00", "+0000+00+00+00+00+00"},
-    MaskCase{"Negative", "2020:05:10 12:00:00", "2020:05:09 10:30:15", "-0000-00-01-01-29-45"},
+    MaskCase{"Negative", "2020:05:10 12:00:00", "2020:05:09 10:30:15", "+0000+00-01-01-29-45"},
     MaskCase{"Midnight", "2019:12:31 23:59:30", "2020:01:01 00:00:10", "+0000+00+00+00+00+40"},
-    MaskCase{"MidnightBack", "2020:01:01 00:00:10", "2019:12:31 23:59:30", "-0000-00-00-00-00-40"},
+    MaskCase{"MidnightBack", "2020:01:01 00:00:10", "2019:12:31 23:59:30", "+0000+00+00+00+00-40"},
     MaskCase{"MonthEnd", "2021:01:31 22:00:00", "2021:03:01 01:00:00", "+0000+00+28+03+00+00"},
     MaskCase{"LeapDay", "2024:02:28 20:00:00", "2024:03:01 04:00:00", "+0000+00+01+08+00+00"},
     MaskCase{"NinetyNineDays", "2021:01:01 00:00:00", "2021:04:10 23:59:59", "+0000+00+99+23+59+59"},
     MaskCase{"HundredDaysTakeMonths", "2021:01:01 00:00:00", "2021:04:11 00:00:00", "+0000+03+10+00+00+00"},
-    MaskCase{"HundredDaysBack", "2021:04:11 00:00:00", "2021:01:01 00:00:00", "-0000-03-10-00-00-00"},
+    MaskCase{"HundredDaysBack", "2021:04:11 00:00:00", "2021:01:01 00:00:00", "+0000-03-10+00+00+00"},
     MaskCase{"MonthsFromAMonthEnd", "2021:01:31 12:00:00", "2021:06:01 12:00:00", "+0000+04+01+00+00+00"},
     MaskCase{"LeapDayAYearOn", "2020:02:29 10:00:00", "2021:03:01 10:00:00", "+0001+00+00+00+00+00"},
     MaskCase{"Years", "2015:06:15 08:00:00", "2023:02:03 07:59:59", "+0007+07+18+23+59+59"},
@@ -104,8 +101,12 @@ TEST(AlignmentMask, AnyTwoTimesMatchToTheSecondWithPiecesInRange) {
         const auto mask = alignmentMask(from, to);
         ASSERT_TRUE(mask) << from << " -> " << to;
         ASSERT_EQ(applyShift(from, *mask), to) << from << " + " << *mask;
-        const char sign = (*mask)[0];
-        for (const TextPiece& piece : MaskPieces) ASSERT_EQ((*mask)[std::size_t(piece.first - 1)], sign) << *mask;
+        // Every piece that is not zero has the sign of the difference; zero carries "+".
+        const char sign = *timestampSeconds(to) < *timestampSeconds(from) ? '-' : '+';
+        for (const TextPiece& piece : MaskPieces) {
+            const char want = readNumberPiece(*mask, piece.first, piece.length) == 0 ? '+' : sign;
+            ASSERT_EQ((*mask)[std::size_t(piece.first - 1)], want) << *mask;
+        }
         EXPECT_LT(std::labs(readNumberPiece(*mask, 6, 3)), 12) << *mask;
         EXPECT_LE(std::labs(readNumberPiece(*mask, 9, 3)), 99) << *mask;
         EXPECT_LT(std::labs(readNumberPiece(*mask, 12, 3)), 24) << *mask;
@@ -138,7 +139,7 @@ TEST(AlignSets, OnePairGivesTheLinesSetTheMaskAndKeepsOwnMasks) {
     EXPECT_EQ(corrected(q, 1), "2022:12:31 23:55:10");
     EXPECT_EQ(corrected(q, 1), corrected(q, 0));
     EXPECT_EQ(q.ProjectTable[1].ProjectShift, "+0000+00+00+00+00+30");
-    EXPECT_EQ(r.setMask, "-0000-00-00-01-15-20");
+    EXPECT_EQ(r.setMask, "+0000+00+00-01-15-20");
     EXPECT_EQ(corrected(q, 2), "2023:01:31 22:44:40");
 }
 

@@ -1,0 +1,261 @@
+// The window's "Align sets" (one pair and two pairs of selected lines, through the change dialog in
+// set mode), "Restore photo from backup" in the File menu, and "Keep file dates" under Setup.
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+
+#include "core/declararties.h"
+#include "tests/support/jpeg_builder.h"
+#include "tests/support/testutil.h"
+#include "ui/changedate.h"
+#include "ui/folderbrowser.h"
+#include "ui/hoofdscherm.h"
+#include "ui/reportdialog.h"
+
+using kavelora::Declararties;
+using namespace kavelora::test;
+
+namespace {
+
+std::vector<QPointer<QTimer>> pendingPollers;
+
+// Runs act on the modal dialog of type T once a blocking exec() shows it; closes whatever is open
+// after about ten seconds so that a test fails rather than hangs.
+template <typename T>
+void whenShown(std::function<void(T*)> act) {
+    auto* timer = new QTimer;
+    pendingPollers.push_back(timer);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            act(dialog);
+        } else if (++*tries > 2000) {
+            timer->stop();
+            timer->deleteLater();
+            if (QWidget* open = QApplication::activeModalWidget()) open->close();
+        }
+    });
+    timer->start(5);
+}
+
+template <typename T>
+T* childOf(QObject* parent, const char* name) {
+    T* w = parent->findChild<T*>(name);
+    if (w == nullptr) qFatal("no control %s", name);
+    return w;
+}
+
+void writePhoto(const std::string& path, const char* original) {
+    ExifImage img;
+    img.original = std::string(original);
+    img.digitized = std::string(original);
+    writeBytes(path, buildJpeg(img).bytes);
+}
+
+}  // namespace
+
+class AlignWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TempDir> programDir, camera1, camera2;
+    std::unique_ptr<Declararties> s;
+    std::unique_ptr<hoofdscherm> w;
+
+    template <typename T>
+    T* child(const char* name) { return childOf<T>(w.get(), name); }
+    QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
+    void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    QListView* list() { return child<QListView>("sortlijst"); }
+    std::string shown(int i) { return s->project.ProjectTable.at(std::size_t(i)).ProjectLine.substr(21, 23); }
+
+    void addFolder(const std::string& folder, int setIndex) {
+        auto* browser = child<FolderBrowser>("FolderBrowser1");
+        browser->txtFolder()->clear();
+        QTest::keyClicks(browser->txtFolder(), QString::fromStdString(folder));
+        child<QComboBox>("setselectie")->setCurrentIndex(setIndex);
+        click("allesselecteren");
+        click("Toevoegen");
+    }
+    void clickLine(int row, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, mods, list()->visualRect(list()->model()->index(row, 0)).center());
+    }
+    void selectLines(std::initializer_list<int> rows) {
+        bool first = true;
+        for (int r : rows) {
+            clickLine(r, first ? Qt::NoModifier : Qt::ControlModifier);
+            first = false;
+        }
+    }
+    // The second camera runs 58 minutes 30 seconds fast and loses a minute in three weeks. Sorted on
+    // date, the lines are: 1 a0 (SET 01), 2 b0 (SET 02), 3 b2 (SET 02), 4 a1 (SET 01), 5 b1 (SET 02);
+    // a0 and b0, a1 and b1 were taken at the same moments.
+    void addTwoCameras() {
+        writePhoto(camera1->file("a0.jpg"), "2021:07:01 10:00:00");
+        writePhoto(camera1->file("a1.jpg"), "2021:07:22 10:00:00");
+        writePhoto(camera2->file("b0.jpg"), "2021:07:01 10:58:30");
+        writePhoto(camera2->file("b1.jpg"), "2021:07:22 10:57:30");
+        writePhoto(camera2->file("b2.jpg"), "2021:07:11 12:00:00");
+        addFolder(camera1->path(), 0);
+        addFolder(camera2->path(), 1);
+        click("Datumsort");
+        QCOMPARE(s->project.EntryCount(), 5);
+        QVERIFY(s->project.ProjectTable[2].ProjectPath.find("b2.jpg") != std::string::npos);
+    }
+
+private slots:
+    void initTestCase() {
+        static TempDir config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    }
+    void init() {
+        programDir = std::make_unique<TempDir>();
+        camera1 = std::make_unique<TempDir>();
+        camera2 = std::make_unique<TempDir>();
+        s = std::make_unique<Declararties>();
+        s->ProgramFolder = programDir->path();
+        w = std::make_unique<hoofdscherm>(*s);
+        w->setEndProgram([] {});
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    void cleanup() {
+        for (QPointer<QTimer>& t : pendingPollers) delete t.data();
+        pendingPollers.clear();
+        w.reset();
+        s.reset();
+        camera1.reset();
+        camera2.reset();
+        programDir.reset();
+    }
+
+    void alignButtonSitsBesideSelectSet() {
+        auto* align = child<QPushButton>("alignsets");
+        auto* select = child<QPushButton>("setselect");
+        QCOMPARE(align->text(), QString("Align sets"));
+        QCOMPARE(align->y(), select->y());
+        QVERIFY(align->x() >= select->x() + select->width());
+        QVERIFY(align->isVisible());
+    }
+
+    void onePairOpensTheDialogOnTheMaskAndOkAligns() {
+        addTwoCameras();
+        selectLines({1, 0});  // the upper line's set keeps its time
+        QString title;
+        std::string mask;
+        whenShown<changedate>([&](changedate* d) {
+            title = d->windowTitle();
+            mask = s->ChangeMask;
+            QCOMPARE(s->ChangeTarget, 3);
+            QCOMPARE(QString::fromStdString(s->ChangeBase), QString("0000:00:00 00:00:00"));  // replaced, not added to
+            QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+        });
+        click("alignsets");
+        QCOMPARE(title, QString("Align sets - SET 02"));
+        QCOMPARE(QString::fromStdString(mask), QString("+0000+00+00+00-58-30"));
+        QCOMPARE(s->project.SetShift[2], mask);
+        QCOMPARE(s->ChangeTarget, 0);
+        QCOMPARE(shown(1), shown(0));
+        QCOMPARE(shown(2), std::string("2021:07:11  |  11:01:30"));
+        QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2021:07:01  |  10:00:00"));
+    }
+
+    void cancelLeavesTheSetsMaskAndOwnMasks() {
+        addTwoCameras();
+        s->project.SetShift[2] = "+0000+00+00+00+30+00";
+        s->project.ProjectTable[2].ProjectShift = "+0000+00+00+00+00+05";
+        selectLines({0, 1, 3, 4});
+        QString title;
+        whenShown<changedate>([&](changedate* d) {
+            title = d->windowTitle();
+            QTest::mouseClick(childOf<QPushButton>(d, "dannuleerbut"), Qt::LeftButton);
+        });
+        click("alignsets");
+        QCOMPARE(title, QString("Align sets - SET 02 - own masks replaced: 1"));
+        QCOMPARE(s->project.SetShift[2], std::string("+0000+00+00+00+30+00"));
+        QCOMPARE(s->project.ProjectTable[2].ProjectShift, std::string("+0000+00+00+00+00+05"));
+    }
+
+    void fourLinesCorrectTheDrift() {
+        addTwoCameras();
+        selectLines({0, 1, 3, 4});
+        whenShown<changedate>([](changedate* d) { QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton); });
+        click("alignsets");
+        QCOMPARE(shown(1), shown(0));
+        QCOMPARE(shown(4), shown(3));
+        // 10 d 1:01:30 into the 21 d less a minute between the pairs: 60 s * 867690 / 1814340 = 28.7 s -> 29 s.
+        QCOMPARE(shown(2), std::string("2021:07:11  |  11:01:59"));
+    }
+
+    void wrongSelectionIsRefusedWithAMessage() {
+        addTwoCameras();
+        selectLines({0, 3});  // one set only
+        QString heading;
+        whenShown<ReportDialog>([&](ReportDialog* d) {
+            heading = childOf<QLabel>(d, "reportheading")->text();
+            QTest::mouseClick(childOf<QPushButton>(d, "reportok"), Qt::LeftButton);
+        });
+        click("alignsets");
+        QCOMPARE(heading, QString::fromStdString(s->LanguageTable[59]));
+        QCOMPARE(s->project.SetShift[2], kavelora::BlankMask);
+    }
+
+    void restoreIsOfferedForAPhotoWithABackupAndUndoesTheSave() {
+        addTwoCameras();
+        const std::string photo = camera2->file("b2.jpg");
+        const std::string saved = readBytes(photo);
+        writePhoto(photo + ".old", "2001:02:03 04:05:06");
+        const std::string old = readBytes(photo + ".old");
+        QAction* restore = action("restorefoto");
+        QCOMPARE(restore->text(), QString("Restore photo from backup"));
+        QVERIFY(!restore->isEnabled());  // nothing shown yet
+        clickLine(0);                      // a0.jpg has no backup
+        QVERIFY(!restore->isEnabled());
+        clickLine(2);
+        QVERIFY(restore->isEnabled());
+        restore->trigger();
+        QCOMPARE(readBytes(photo), old);
+        QVERIFY(readBytes(photo) != saved);
+        QVERIFY(!exists(photo + ".old"));
+        QVERIFY(!restore->isEnabled());
+        QCOMPARE(child<QLabel>("datorgl")->text(), QString(": 2001:02:03 04:05:06"));
+        // The project line keeps the date it was added with.
+        QCOMPARE(s->project.ProjectTable[2].ProjectDate.substr(1), std::string("2021:07:11 12:00:00"));
+    }
+
+    void keepFileDatesIsSavedInTheOptionsFile() {
+        QAction* keep = action("keepfiledates");
+        QCOMPARE(keep->text(), QString("Keep file dates"));
+        QVERIFY(!keep->isChecked());
+        const std::string settings = readBytes(programDir->file("Kavelora.ini"));
+        keep->trigger();
+        QVERIFY(keep->isChecked());
+        QVERIFY(s->KeepFileDates);
+        QCOMPARE(readBytes(programDir->file("Kavelora-options.ini")), std::string("KEEPFILEDATES=TRUE\r\n"));
+        QCOMPARE(readBytes(programDir->file("Kavelora.ini")), settings);
+
+        // A window started later finds it checked.
+        Declararties t;
+        t.ProgramFolder = programDir->path();
+        hoofdscherm again(t);
+        QVERIFY(t.KeepFileDates);
+        QVERIFY(childOf<QAction>(again.menuBar(), "keepfiledates")->isChecked());
+    }
+};
+
+QTEST_MAIN(AlignWindowTest)
+#include "align_window_test.moc"
