@@ -466,7 +466,7 @@ void hoofdscherm::connectControls() {
     // Tab goes through the panels from left to right, each from top to bottom.
     const char* const order[] = {"editdatorg", "editdatdig", "editomschr", "savefotobutton", "sortlijst", "omhoog",
                                  "deletefoto", "omlaag", "Datumsort", "ZetSetmasker", "selectall", "setselect",
-                                 "deselect", "FolderBrowser1", "File1", "Toevoegen", "allesselecteren",
+                                 "alignsets", "deselect", "FolderBrowser1", "File1", "Toevoegen", "allesselecteren",
                                  "setselectie", "tNaamexport", "FolderBrowser2", "bExport"};
     QWidget* previous = nullptr;
     for (const char* name : order) {

@@ -221,7 +221,7 @@ private slots:
         writePhoto(photo + ".old", "2001:02:03 04:05:06");
         const std::string old = readBytes(photo + ".old");
         QAction* restore = action("restorefoto");
-        QCOMPARE(restore->text(), QString("Restore photo from backup"));
+        QCOMPARE(restore->text().remove('&'), QString("Restore photo from backup"));
         QVERIFY(!restore->isEnabled());  // nothing shown yet
         clickLine(0);                      // a0.jpg has no backup
         QVERIFY(!restore->isEnabled());
@@ -239,7 +239,7 @@ private slots:
 
     void keepFileDatesIsSavedInTheOptionsFile() {
         QAction* keep = action("keepfiledates");
-        QCOMPARE(keep->text(), QString("Keep file dates"));
+        QCOMPARE(keep->text().remove('&'), QString("Keep file dates"));
         QVERIFY(!keep->isChecked());
         const std::string settings = readBytes(programDir->file("Kavelora.ini"));
         keep->trigger();

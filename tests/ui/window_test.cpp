@@ -418,7 +418,7 @@ private slots:
             QTest::keyClick(at ? at : w.get(), Qt::Key_Tab);
         }
         const QStringList expected{"editdatorg", "editdatdig", "sortlijst", "omhoog", "deletefoto", "omlaag",
-                                   "Datumsort", "ZetSetmasker", "selectall", "setselect", "deselect",
+                                   "Datumsort", "ZetSetmasker", "selectall", "setselect", "alignsets", "deselect",
                                    "FolderBrowser1", "File1", "Toevoegen", "allesselecteren", "setselectie",
                                    "tNaamexport", "FolderBrowser2", "bExport"};
         QCOMPARE(visited.mid(0, expected.size()), expected);
