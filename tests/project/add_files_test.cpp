@@ -96,7 +96,9 @@ TEST_F(AddFixture, CancelledAtAChosenFileKeepsTheFilesAddedSoFar) {
         const int added = addSelectedFiles(s, dir.path(), names, "SET 03", control);
         // It stops after the files already read when the flag was set.
         EXPECT_GE(added, 20);
-        EXPECT_LE(added, 20 + inFlight * WaitingPerThread);  // no more than had started
+        // No more than had started: results are taken a batch (at most one ring) at a time before they
+        // are reported, and the workers may run one ring ahead of what was taken.
+        EXPECT_LE(added, 20 + 2 * inFlight * WaitingPerThread);
         ASSERT_EQ(s.EntryCount(), 1 + added);
         expectSameEntries(s.ProjectTable, std::vector<ProjectEntry>(all.begin(), all.begin() + 1 + added));
     }

@@ -224,7 +224,9 @@ TEST_F(Export, CancelledAtAChosenCopyStopsAfterTheCopiesInHand) {
     EXPECT_TRUE(report.cancelled);
     const int handled = report.copied + static_cast<int>(report.skipped.size());
     EXPECT_GE(handled, 40);
-    EXPECT_LE(handled, 40 + DefaultInFlight * WaitingPerThread);  // no more than had started
+    // No more than had started: results are taken a batch (at most one ring of waiting results) at a
+    // time before they are reported, and the workers may run one ring ahead of what was taken.
+    EXPECT_LE(handled, 40 + 2 * DefaultInFlight * WaitingPerThread);
     EXPECT_LT(handled, s.EntryCount());
     ASSERT_EQ(report.skipped.size(), 1u);
     EXPECT_EQ(report.skipped[0].index, 20);
