@@ -119,16 +119,16 @@ INSTANTIATE_TEST_SUITE_P(Formats, ClipSamples, ::testing::Values("with-gps.mov",
 const std::uint64_t Noon2017 = quickTimeSeconds(2017, 2, 22, 12, 0, 0);
 
 ClipSpec plainClip(int version = 0) {
-    ClipSpec spec;
-    spec.version = version;
-    spec.creation = spec.modification = Noon2017;
-    spec.tracks = {{"soun", version, Noon2017, Noon2017, 0, 0}, {"vide", version, Noon2017, Noon2017 + 1, 1280, 720}};
-    return spec;
+    ClipSpec shape;
+    shape.version = version;
+    shape.creation = shape.modification = Noon2017;
+    shape.tracks = {{"soun", version, Noon2017, Noon2017, 0, 0}, {"vide", version, Noon2017, Noon2017 + 1, 1280, 720}};
+    return shape;
 }
 
 struct BuiltCase {
     const char* name;
-    ClipSpec spec;
+    ClipSpec shape;
     const char* shown;  // "" for no date
     std::size_t slots;
     DateEncoding encoding;
@@ -139,7 +139,7 @@ class BuiltClips : public ::testing::TestWithParam<BuiltCase> {};
 TEST_P(BuiltClips, Read) {
     Zone utc("UTC");
     const BuiltCase& c = GetParam();
-    const PhotoMetadata meta = readClip(buildClip(c.spec));
+    const PhotoMetadata meta = readClip(buildClip(c.shape));
     EXPECT_EQ(meta.type, FileType::QuickTime);
     EXPECT_EQ(meta.has(ExifOriginal), *c.shown != 0);
     if (*c.shown) EXPECT_EQ(last19(meta.fields.DateTimeOriginal), c.shown);
@@ -151,24 +151,24 @@ TEST_P(BuiltClips, Read) {
 }
 
 ClipSpec withApple(std::string date, bool zeroMovie = false) {
-    ClipSpec spec = plainClip();
-    spec.appleDate = std::move(date);
-    spec.make = "Apple";
-    spec.model = "iPhone \xc3\xa9";
-    if (zeroMovie) spec.creation = spec.modification = 0;
-    return spec;
+    ClipSpec shape = plainClip();
+    shape.appleDate = std::move(date);
+    shape.make = "Apple";
+    shape.model = "iPhone \xc3\xa9";
+    if (zeroMovie) shape.creation = shape.modification = 0;
+    return shape;
 }
 
 ClipSpec zeroCreation() {
-    ClipSpec spec = plainClip();
-    spec.creation = 0;
-    return spec;
+    ClipSpec shape = plainClip();
+    shape.creation = 0;
+    return shape;
 }
 
 ClipSpec moovLast() {
-    ClipSpec spec = plainClip(1);
-    spec.moovFirst = false;
-    return spec;
+    ClipSpec shape = plainClip(1);
+    shape.moovFirst = false;
+    return shape;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,10 +198,10 @@ TEST(ClipRead, MakeAndModelAreUtf8) {
 // A UTC time is shown on the machine's clock at that date (winter and summer time differ).
 TEST(ClipRead, MovieTimeShownInMachineZone) {
     Zone amsterdam("Europe/Amsterdam");
-    ClipSpec spec = plainClip();
-    EXPECT_EQ(last19(readClip(buildClip(spec)).fields.DateTimeOriginal), "2017:02:22 13:00:00");
-    spec.creation = quickTimeSeconds(2017, 7, 1, 12, 0, 0);
-    const PhotoMetadata summer = readClip(buildClip(spec));
+    ClipSpec shape = plainClip();
+    EXPECT_EQ(last19(readClip(buildClip(shape)).fields.DateTimeOriginal), "2017:02:22 13:00:00");
+    shape.creation = quickTimeSeconds(2017, 7, 1, 12, 0, 0);
+    const PhotoMetadata summer = readClip(buildClip(shape));
     EXPECT_EQ(last19(summer.fields.DateTimeOriginal), "2017:07:01 14:00:00");
     EXPECT_EQ(summer.dateSlots.front().zoneSeconds, 7200);
 }

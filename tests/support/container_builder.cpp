@@ -29,12 +29,12 @@ std::string dataItem(int index, const std::string& value) {
 
 }  // namespace
 
-std::string buildClip(const ClipSpec& spec) {
-    const int durationBytes = spec.version == 1 ? 8 : 4;
-    std::string moov = isoFullBox("mvhd", spec.version,
-                                  times(spec.version, spec.creation, spec.modification) + be(600, 4) +
+std::string buildClip(const ClipSpec& shape) {
+    const int durationBytes = shape.version == 1 ? 8 : 4;
+    std::string moov = isoFullBox("mvhd", shape.version,
+                                  times(shape.version, shape.creation, shape.modification) + be(600, 4) +
                                       be(600, durationBytes) + std::string(80, '\0'));
-    for (const ClipTrack& t : spec.tracks) {
+    for (const ClipTrack& t : shape.tracks) {
         const int d = t.version == 1 ? 8 : 4;
         const std::string tkhd = isoFullBox("tkhd", t.version,
                                             times(t.version, t.creation, t.modification) + be(1, 4) + be(0, 4) +
@@ -46,9 +46,9 @@ std::string buildClip(const ClipSpec& spec) {
         moov += isoBox("trak", tkhd + isoBox("mdia", mdhd + hdlr + isoBox("minf", "")));
     }
     std::vector<std::pair<std::string, std::string>> keys;
-    if (spec.make) keys.emplace_back("com.apple.quicktime.make", *spec.make);
-    if (spec.model) keys.emplace_back("com.apple.quicktime.model", *spec.model);
-    if (spec.appleDate) keys.emplace_back("com.apple.quicktime.creationdate", *spec.appleDate);
+    if (shape.make) keys.emplace_back("com.apple.quicktime.make", *shape.make);
+    if (shape.model) keys.emplace_back("com.apple.quicktime.model", *shape.model);
+    if (shape.appleDate) keys.emplace_back("com.apple.quicktime.creationdate", *shape.appleDate);
     if (!keys.empty()) {
         std::string keyList = be(0, 4) + be(keys.size(), 4);
         std::string items;
@@ -60,9 +60,9 @@ std::string buildClip(const ClipSpec& spec) {
         moov += isoBox("meta", isoFullBox("hdlr", 0, be(0, 4) + "mdta" + std::string(13, '\0')) +
                                    isoBox("keys", keyList) + isoBox("ilst", items));
     }
-    const std::string ftyp = isoBox("ftyp", spec.brand + be(0, 4) + spec.brand + "isom");
+    const std::string ftyp = isoBox("ftyp", shape.brand + be(0, 4) + shape.brand + "isom");
     const std::string mdat = isoBox("mdat", std::string(64, '\x55'));
-    return spec.moovFirst ? ftyp + isoBox("moov", moov) + mdat : ftyp + mdat + isoBox("moov", moov);
+    return shape.moovFirst ? ftyp + isoBox("moov", moov) + mdat : ftyp + mdat + isoBox("moov", moov);
 }
 
 std::string buildHeif(const std::string& tiff, bool inIdat, int ilocVersion) {

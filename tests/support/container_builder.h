@@ -29,7 +29,7 @@ struct ClipSpec {
     std::optional<std::string> appleDate, make, model;
     bool moovFirst = true;  // else behind a small mdat
 };
-std::string buildClip(const ClipSpec& spec);
+std::string buildClip(const ClipSpec& shape);
 
 // A HEIF file whose Exif item (4-byte offset, "Exif\0\0", then tiff) lies in mdat or, with inIdat, in
 // the meta box's idat.
