@@ -256,14 +256,31 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
         return result;
     }
 
-    // Read back: every changed date must show what was meant.
-    const PhotoMetadata after = readExif(path);
+    // Read back: every patched place holds its new bytes, and every changed date shows what was meant.
+    // A clip's time shown in the machine's zone may land on the other side of a daylight-saving change
+    // (its fields keep the offset they were read with), so for clips the bytes are the proof.
     std::string differs;
-    if (wantOriginal && last19(after.fields.DateTimeOriginal) != change.original)
-        differs = "the original date reads back as " + last19(after.fields.DateTimeOriginal);
-    if (wantDigitized && last19(after.fields.DateTimeDigitized) != change.digitized)
-        differs += (differs.empty() ? "" : "; ") + std::string("the digitized date reads back as ") +
-                   last19(after.fields.DateTimeDigitized);
+    {
+        struct stat now {};
+        const int check = openRegular(path, O_RDONLY, now);
+        for (const BytePatch& p : patches) {
+            std::string got;
+            if (check < 0 || !readExactly(check, p.offset, p.bytes.size(), got) || got != p.bytes) {
+                differs = "a written date does not read back as written";
+                break;
+            }
+        }
+        if (check >= 0) ::close(check);
+    }
+    if (read.type != FileType::QuickTime) {
+        const PhotoMetadata after = readExif(path);
+        auto compare = [&](bool wanted, const std::string& stored, const std::string& meant, const char* what) {
+            if (!wanted || last19(stored) == meant) return;
+            differs += (differs.empty() ? "" : "; ") + std::string("the ") + what + " date reads back as " + last19(stored);
+        };
+        compare(wantOriginal, after.fields.DateTimeOriginal, change.original, "original");
+        compare(wantDigitized, after.fields.DateTimeDigitized, change.digitized, "digitized");
+    }
     if (!differs.empty()) {
         result.error = differs + (result.backupMade ? " (the backup copy is kept)" : "");
         return result;
