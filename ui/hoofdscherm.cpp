@@ -748,8 +748,13 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     loadPreview(path);
     bestnaaml_->setText(fromBytes(path));
     bestnaaml_->setAccessibleDescription(bestnaaml_->text());
-    setValueLine(fabricantl_, found[ExifMake], QString::fromLatin1(f.Make.data(), static_cast<int>(f.Make.size())));
-    setValueLine(modell_, found[ExifModel], QString::fromLatin1(f.Model.data(), static_cast<int>(f.Model.size())));
+    // Exif texts are Latin-1; a clip's metadata keys are UTF-8.
+    const auto exifText = [clip = state_.Shown.type == FileType::QuickTime](const std::string& t) {
+        return clip ? QString::fromUtf8(t.data(), static_cast<int>(t.size()))
+                    : QString::fromLatin1(t.data(), static_cast<int>(t.size()));
+    };
+    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make));
+    setValueLine(modell_, found[ExifModel], exifText(f.Model));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
                  QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
     setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));

@@ -25,6 +25,7 @@
 
 #include "core/declararties.h"
 #include "metadata/exif_reader.h"
+#include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "ui/changedate.h"
@@ -343,6 +344,21 @@ private slots:
         QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40"));
         QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
+    }
+
+    // A clip's make and model come from its metadata keys as UTF-8 and are shown as such, where an
+    // Exif make is Latin-1.
+    void clipMakeAndModelShowAsUtf8() {
+        ClipSpec clip;
+        clip.creation = clip.modification = 3700000000u;
+        clip.tracks = {{"vide", 0, 3700000000u, 3700000000u, 640, 480}};
+        clip.make = "Caf\xC3\xA9 Cams";
+        clip.model = "\xC3\x9Cber 5";
+        writeBytes(photos->file("clip.mp4"), buildClip(clip));
+        typeFolder(QString::fromStdString(photos->path()));
+        doubleClickFile("clip.mp4");
+        QCOMPARE(text("fabricantl"), QString::fromUtf8(": Caf\xC3\xA9 Cams"));
+        QCOMPARE(text("modell"), QString::fromUtf8(": \xC3\x9Cber 5"));
     }
 
     void doubleClickShowsThePhoto() {
