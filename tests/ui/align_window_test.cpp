@@ -18,6 +18,7 @@
 #include "core/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
+#include "tests/ui/modal_helpers.h"
 #include "ui/changedate.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
@@ -27,37 +28,6 @@ using kavelora::Declararties;
 using namespace kavelora::test;
 
 namespace {
-
-std::vector<QPointer<QTimer>> pendingPollers;
-
-// Runs act on the modal dialog of type T once a blocking exec() shows it; closes whatever is open
-// after about ten seconds so that a test fails rather than hangs.
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    pendingPollers.push_back(timer);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* open = QApplication::activeModalWidget()) open->close();
-        }
-    });
-    timer->start(5);
-}
-
-template <typename T>
-T* childOf(QObject* parent, const char* name) {
-    T* w = parent->findChild<T*>(name);
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-}
 
 void writePhoto(const std::string& path, const char* original) {
     ExifImage img;
@@ -134,8 +104,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
     void cleanup() {
-        for (QPointer<QTimer>& t : pendingPollers) delete t.data();
-        pendingPollers.clear();
+        deletePendingPollers();
         w.reset();
         s.reset();
         camera1.reset();

@@ -28,6 +28,7 @@
 #include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
+#include "tests/ui/modal_helpers.h"
 #include "ui/changedate.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
@@ -39,38 +40,6 @@ using kavelora::Declararties;
 using namespace kavelora::test;
 
 namespace {
-
-// Runs act on the first visible modal dialog of type T once it is shown by a call that blocks in
-// exec(). Gives up after about ten seconds, closing whatever modal window is open so a test fails
-// rather than hangs.
-std::vector<QPointer<QTimer>> pendingPollers;
-
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    pendingPollers.push_back(timer);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* open = QApplication::activeModalWidget()) open->close();
-        }
-    });
-    timer->start(5);
-}
-
-template <typename T>
-T* childOf(QObject* parent, const char* name) {
-    T* w = parent->findChild<T*>(name);
-    if (w == nullptr) qFatal("no control %s", name);
-    return w;
-}
 
 ExifImage photoAt(const char* original, const char* digitized = nullptr) {
     ExifImage img;
@@ -152,8 +121,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
     void cleanup() {
-        for (QPointer<QTimer>& t : pendingPollers) delete t.data();
-        pendingPollers.clear();
+        deletePendingPollers();
         w.reset();
         s.reset();
         photos.reset();

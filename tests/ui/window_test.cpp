@@ -29,6 +29,7 @@
 #include "core/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
+#include "tests/ui/modal_helpers.h"
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/fittedtext.h"
@@ -45,29 +46,6 @@ using namespace kavelora::test;
 namespace {
 
 bool underWindowManager() { return QGuiApplication::platformName() == "xcb"; }
-
-// Runs act on the first visible modal dialog of type T once a blocking call has shown it; gives up
-// after about ten seconds, closing whatever modal window is open, so a test fails rather than hangs.
-std::vector<QPointer<QTimer>> pollers;
-template <typename T>
-void whenShown(std::function<void(T*)> act) {
-    auto* timer = new QTimer;
-    pollers.push_back(timer);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            act(dialog);
-        } else if (++*tries > 2000) {
-            timer->stop();
-            timer->deleteLater();
-            if (QWidget* open = QApplication::activeModalWidget()) open->close();
-        }
-    });
-    timer->start(5);
-}
 
 // A photo of the given pixel size with the builder's Exif block: the builder's segments up to the end
 // of its Exif segment, then a JPEG Qt encodes, less its start marker.
@@ -155,8 +133,7 @@ private slots:
         if (underWindowManager()) QTRY_VERIFY(frameKnown());
     }
     void cleanup() {
-        for (QPointer<QTimer>& t : pollers) delete t.data();
-        pollers.clear();
+        deletePendingPollers();
         w.reset();
         s.reset();
         photos.reset();

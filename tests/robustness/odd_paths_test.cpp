@@ -35,7 +35,7 @@ int withinSeconds(const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
 }
 
-TEST(SpecialPaths, NoRegularFileIsRefusedAtOnce) {
+TEST(OddPaths, NoRegularFileIsRefusedAtOnce) {
     TempDir dir;
     const std::string fifo = dir.file("pipe.kvo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -62,7 +62,7 @@ TEST(SpecialPaths, NoRegularFileIsRefusedAtOnce) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "the pipe is still a pipe";
 }
 
-TEST(SpecialPaths, SavingKeepsPermissionBitsAndSymbolicLinks) {
+TEST(OddPaths, SavingKeepsPermissionBitsAndSymbolicLinks) {
     TempDir dir;
     Project p;
     clearProject(p);
