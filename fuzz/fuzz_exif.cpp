@@ -28,9 +28,11 @@ void checkDate(bool found, const std::string& text, std::int32_t pos, const Fiel
     if (!found) return;
     FUZZ_CHECK(text.size() == 20);
     FUZZ_CHECK(loc.OutOfLine && loc.Size >= 19);
-    FUZZ_CHECK(loc.Offset >= 1 && loc.Offset == pos);
+    FUZZ_CHECK(loc.Offset >= 0 && loc.Offset == pos);
     FUZZ_CHECK(static_cast<std::uint64_t>(loc.Offset) + loc.Size <= file.size());
-    FUZZ_CHECK(text[0] == file[static_cast<std::size_t>(pos) - 1]);
+    // The stored form's leading byte is the byte before the value, or a blank where the value opens
+    // the metadata block (a TIFF file's first bytes, say).
+    FUZZ_CHECK(text[0] == ' ' || (pos >= 1 && text[0] == file[static_cast<std::size_t>(pos) - 1]));
     FUZZ_CHECK(text.compare(1, 19, file.substr(static_cast<std::size_t>(pos), 19)) == 0);
 }
 
