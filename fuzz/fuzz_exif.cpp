@@ -74,9 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkDate(found[ExifDigitized], f.DateTimeDigitized, f.DateTimeDigitizedPos, f.DateTimeDigitizedLoc, file);
     if (found[ExifComment] && f.UserCommentLoc.OutOfLine) {
         const FieldLocation& loc = f.UserCommentLoc;
-        FUZZ_CHECK(loc.Offset >= 1 && static_cast<std::uint64_t>(loc.Offset) + loc.Size <= size);
+        FUZZ_CHECK(loc.Offset >= 0 && static_cast<std::uint64_t>(loc.Offset) + loc.Size <= size);
         FUZZ_CHECK(f.UserComment.size() <= loc.Size);
-        FUZZ_CHECK(file.substr(static_cast<std::size_t>(loc.Offset) - 1, f.UserComment.size()) == f.UserComment);
+        // The byte before the value leads, or a blank where the value opens the metadata block.
+        const auto at = static_cast<std::size_t>(loc.Offset);
+        if (at >= 1 && f.UserComment[0] == file[at - 1]) {
+            FUZZ_CHECK(file.substr(at - 1, f.UserComment.size()) == f.UserComment);
+        } else {
+            FUZZ_CHECK(f.UserComment[0] == ' ');
+            FUZZ_CHECK(file.substr(at, f.UserComment.size() - 1) == f.UserComment.substr(1));
+        }
     }
     for (const std::string* number : {&f.PixelXDimension, &f.PixelYDimension}) {
         if (number == &f.PixelXDimension ? !found[ExifWidth] : !found[ExifHeight]) continue;
