@@ -43,24 +43,14 @@ std::string jsonString(std::string_view text) {
     out.reserve(text.size() + 2);
     out += '"';
     for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                out += buf;
-            } else if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else {
-                // Byte value as a code point (U+0080..U+00FF), encoded as UTF-8.
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
+        if (c < 0x20 || c == '"' || c == '\\') {
+            appendEscaped(out, c);
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            // Byte value as a code point (U+0080..U+00FF), encoded as UTF-8.
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
     out += '"';
