@@ -107,6 +107,7 @@ struct PhotoMetadata {
     std::vector<DateSlot> dateSlots;  // every place a write of the dates changes
     std::vector<ChecksumChunk> checksums;
     bool readable = false;            // false when the file could not be opened or read at all
+    std::string interruptedWrite;     // what was done first about an earlier write cut off part way
 
     bool has(ExifFlag f) const { return found[static_cast<std::size_t>(f)]; }
 };
