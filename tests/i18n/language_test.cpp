@@ -247,26 +247,78 @@ TEST(DutchLanguage, SwitchesTheCaptionsToDutch) {
     EXPECT_EQ(s[24], "Sorteer op datum");
     EXPECT_EQ(s[27], "<<< Toevoegen");
     EXPECT_EQ(s[80], "Jaar");
-    // Every entry that has a built-in text has a Dutch one.
-    const TextTable english = startedTable();
-    for (int i = 1; i < LanguageTableSize; ++i) {
-        if (!hasBuiltInText(i)) continue;
-        EXPECT_FALSE(s[i].empty()) << i;
-        std::string line = (i < 10 ? "<0" : "<") + std::to_string(i) + ">";
-        EXPECT_NE(bytes.find("\r\n" + line), std::string::npos) << "no line for " << i;
-    }
-    int differing = 0;
-    for (int i = 1; i < LanguageTableSize; ++i) differing += s[i] != english[i];
-    EXPECT_GT(differing, 60);
+}
 
-    // CR LF everywhere, the program's header layout, listed under its Dutch name.
+// The language files the program ships (data/Kavelora??.lng), found in the folder so that a new one is
+// checked without being named here.
+std::vector<std::string> shippedLanguageFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(KAVELORA_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 14 && name.rfind("Kavelora", 0) == 0 && name.substr(10) == ".lng") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The %1, %2 ... a text carries, in the order they stand; a translation needs the same set.
+std::vector<std::string> placeholders(const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size(); at = text.find('%', at + 1))
+        if (text[at + 1] >= '1' && text[at + 1] <= '9') found.push_back(text.substr(at, 2));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class ShippedLanguage : public ::testing::TestWithParam<std::string> {};
+
+// Every shipped file is complete: a line, with a text, for every index that has a built-in English
+// text, no line for an index that has none (a mistyped number), the same placeholders as the English
+// text, CR LF line ends and the program's header layout; it is listed under its own name.
+TEST_P(ShippedLanguage, IsCompleteAndWellFormed) {
+    const std::string name = GetParam();
+    const std::string code = name.substr(8, 2);
+    const std::string bytes = test::readBytes(std::string(KAVELORA_DATA_DIR) + "/" + name);
+    ASSERT_FALSE(bytes.empty());
     const std::vector<std::string> lines = crlfLines(bytes);
-    EXPECT_EQ(lines.front(), "<NL>Nederlands");
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(lines.size()));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(lines.size())) << "a bare LF";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().substr(0, 4), "<" + code + ">");
+    EXPECT_GT(lines.front().size(), 4u) << "no display name";
+
+    TempDir dir;
+    test::writeBytes(dir.file(name), bytes);
+    TextTable s = startedTable();
+    loadLanguageTable(s, dir.path(), name);
+    const TextTable english = startedTable();
+    int differing = 0;
+    for (int i = 1; i < LanguageTableSize; ++i) {
+        const std::string line = (i < 10 ? "<0" : "<") + std::to_string(i) + ">";
+        const bool hasLine = bytes.find("\r\n" + line) != std::string::npos;
+        if (!hasBuiltInText(i)) {
+            EXPECT_FALSE(hasLine) << name << ": a line for " << i << ", which has no English text";
+            continue;
+        }
+        EXPECT_TRUE(hasLine) << name << ": no line for " << i << " (" << english[i] << ")";
+        EXPECT_FALSE(s[i].empty()) << name << ": " << i;
+        EXPECT_EQ(placeholders(s[i]), placeholders(english[i])) << name << ": " << i << " " << s[i];
+        differing += s[i] != english[i];
+    }
+    EXPECT_GT(differing, 60) << name << " is mostly English";
+
     const auto listed = listLanguageFiles(dir.path());
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].text, "Nederlands - KaveloraNL.lng");
-    EXPECT_EQ(languageNameFromChoice(listed[0].text, listed), "KaveloraNL.lng");
+    EXPECT_EQ(listed[0].text, lines.front().substr(4) + " - " + name);
+    EXPECT_EQ(languageNameFromChoice(listed[0].text, listed), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguage, ::testing::ValuesIn(shippedLanguageFiles()),
+                         [](const auto& info) { return info.param.substr(8, 2); });
+
+TEST(ShippedLanguages, GermanFrenchSpanishAndDutchAmongThem) {
+    const std::vector<std::string> shipped = shippedLanguageFiles();
+    for (const char* name : {"KaveloraDE.lng", "KaveloraES.lng", "KaveloraFR.lng", "KaveloraNL.lng"})
+        EXPECT_NE(std::find(shipped.begin(), shipped.end(), name), shipped.end()) << name;
 }
 
 TEST(LanguageDialog, ListsLngFilesWithTheirDisplayNames) {
