@@ -121,30 +121,23 @@ const char* const HelpText =
     "left undone.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
 
-// The usage lines of one verb (with their continuation lines), then the notes.
+// The usage lines of one verb (with their continuation lines), what a MASK is for the verbs that take
+// one, and the notes that hold for every verb.
 std::string verbHelp(const std::string& verb) {
-    std::string text = HelpText, usage = "Usage:\n", notes;
+    const std::string text = HelpText;
+    std::string usage = "Usage:\n";
     const std::string own = "  kavelora-cli " + verb + " ";
-    bool inOwn = false, inUsage = true;
+    bool inOwn = false;
     std::size_t at = text.find('\n') + 1;
-    while (at < text.size()) {
-        const std::size_t nl = text.find('\n', at);
+    for (std::size_t nl; (nl = text.find('\n', at)) != std::string::npos && nl > at; at = nl + 1) {
         const std::string line = text.substr(at, nl - at + 1);
-        at = nl + 1;
-        if (line == "\n") {
-            inUsage = false;
-            continue;
-        }
-        if (!inUsage) {
-            notes += line;
-        } else if (line.rfind("  kavelora-cli ", 0) == 0) {
-            inOwn = line.rfind(own, 0) == 0;
-            if (inOwn) usage += line;
-        } else if (inOwn) {
-            usage += line;
-        }
+        if (line.rfind("  kavelora-cli ", 0) == 0) inOwn = line.rfind(own, 0) == 0;
+        if (inOwn) usage += line;
     }
-    return usage + "\n" + notes;
+    const auto mask = text.find("MASK is"), maskEnd = text.find("info prints");
+    const std::string maskNote =
+        verb == "shift" || verb == "set-shift" ? text.substr(mask, maskEnd - mask) : std::string();
+    return usage + "\n" + maskNote + text.substr(text.find("-- ends the options"));
 }
 
 // A failed write or close of stdout (a full disk, a closed pipe) fails the verb.
