@@ -138,3 +138,56 @@ TEST(RawSidecars, BaseNameSidecarBelongsToRawFilesOnly) {
 
 }  // namespace
 }  // namespace kavelora::test
+
+namespace kavelora::test {
+namespace {
+
+// Raw files in a project: added, sorted, shifted by their set and exported with the source's extension
+// in upper case, every date copy corrected, and their sidecars along under the copy's name.
+TEST(RawProject, AddSortShiftAndExportWithSidecars) {
+    const std::string raw = samplesDir() + "/raw";
+    if (!exists(raw + "/MANIFEST.tsv")) GTEST_SKIP() << "samples folder absent";
+    TempDir dir;
+    const std::string nef = dir.file("d70.nef"), cr3 = dir.file("m50.CR3"), crw = dir.file("rebel.crw");
+    writeBytes(nef, readBytes(raw + "/nikon_d70.NEF"));
+    writeBytes(cr3, readBytes(raw + "/canon_eos_m50.CR3"));
+    writeBytes(crw, readBytes(raw + "/canon_eos300d.CRW"));
+    writeBytes(dir.file("m50.xmp"), replaced(Lightroom, "2009-07-15T10:20:30", "2018-02-21T12:08:56"));
+    writeBytes(nef + ".xmp", replaced(Darktable, "2009:07:15 10:20:30", "2004:06:09 16:02:35"));
+    const std::string project = dir.file("trip.kvo");
+    ASSERT_EQ(runCli({"add", project, cr3, nef, crw}).status, 0);
+    ASSERT_EQ(runCli({"sort", project}).status, 0);
+    ASSERT_EQ(runCli({"set-shift", project, "1", OneHour}).status, 0);
+    const RunResult shown = runCli({"show", project});
+    // Sorted: the 2003 CRW, the 2004 NEF, the 2018 CR3.
+    const auto crwAt = shown.out.find("rebel.crw"), nefAt = shown.out.find("d70.nef"), cr3At = shown.out.find("m50.CR3");
+    ASSERT_NE(cr3At, std::string::npos) << shown.out;
+    EXPECT_LT(crwAt, nefAt);
+    EXPECT_LT(nefAt, cr3At);
+
+    const std::string out = dir.file("out");
+    const RunResult r = runCli({"export", project, out, "Trip"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(exists(out + "/Trip0001.CRW"));
+    EXPECT_TRUE(exists(out + "/Trip0002.NEF"));
+    EXPECT_TRUE(exists(out + "/Trip0003.CR3"));
+    EXPECT_TRUE(exists(out + "/Trip0002.NEF.xmp"));
+    EXPECT_TRUE(exists(out + "/Trip0003.xmp"));
+    EXPECT_NE(readBytes(out + "/Trip0002.NEF.xmp").find("\"2004:06:09 17:02:35.000\""), std::string::npos);
+    EXPECT_NE(readBytes(out + "/Trip0003.xmp").find("<xmp:CreateDate>2018-02-21T13:08:56<"), std::string::npos);
+    // The sources stay as they were.
+    EXPECT_EQ(readBytes(nef), readBytes(raw + "/nikon_d70.NEF"));
+    if (!exists(Exiftool)) return;
+    EXPECT_EQ(run({Exiftool, "-s3", "-CanonRaw:DateTimeOriginal", out + "/Trip0001.CRW"}).out, "2003:11:10 18:39:26\n");
+    EXPECT_EQ(run({Exiftool, "-s3", "-IFD0:DateTimeOriginal", "-ExifIFD:DateTimeOriginal", out + "/Trip0002.NEF"}).out,
+              "2004:06:09 17:02:35\n2004:06:09 17:02:35\n");
+    EXPECT_EQ(run({Exiftool, "-s3", "-ExifIFD:DateTimeOriginal", out + "/Trip0003.CR3"}).out, "2018:02:21 13:08:56\n");
+    // The movie header's UTC time moves by the same hour.
+    auto movieSeconds = [](const std::string& path) {
+        return std::stoll(run({Exiftool, "-s3", "-d", "%s", "-QuickTime:CreateDate", path}).out);
+    };
+    EXPECT_EQ(movieSeconds(out + "/Trip0003.CR3"), movieSeconds(cr3) + 3600);
+}
+
+}  // namespace
+}  // namespace kavelora::test
