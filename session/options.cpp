@@ -1,9 +1,9 @@
-#include "core/options.h"
+#include "session/options.h"
 
 #include <sys/stat.h>
 
 #include "core/fileio.h"
-#include "core/settings.h"
+#include "session/settings.h"
 
 namespace kavelora {
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "core/options.h"
-#include "core/settings.h"
+#include "session/options.h"
+#include "session/settings.h"
 #include "tests/support/testutil.h"
 
 namespace kavelora {
