@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "metadata/timestamps.h"
+#include "session/declararties.h"
 
 namespace kavelora {
 namespace {
