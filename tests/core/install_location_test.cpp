@@ -1,8 +1,5 @@
-// Installed under /usr the program keeps its settings in the user's configuration folder only.
+// Which folders count as an installed program's: /usr and everything under it.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 #include "core/install_location.h"
 #include "tests/support/testutil.h"
