@@ -39,7 +39,12 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     auto text = [&](const char* key, const std::string& value) { o += ",\"" + std::string(key) + "\":" + jsonString(value); };
     auto number = [&](const char* key, long long value) { o += ",\"" + std::string(key) + "\":" + std::to_string(value); };
     // The container; absent for a file of no known type.
-    if (meta.type != FileType::Unknown) text("type", std::string(fileTypeName(meta.type)));
+    if (meta.type != FileType::Unknown) {
+        text("type", std::string(fileTypeName(meta.type)));
+        o += ",\"sidecars\":[";
+        for (std::size_t i = 0; i < meta.sidecars.size(); ++i) o += (i ? "," : "") + jsonString(meta.sidecars[i].path);
+        o += "]";
+    }
     if (found[ExifMake]) text("make", f.Make);
     if (found[ExifModel]) text("model", f.Model);
     if (found[ExifWidth]) text("width", f.PixelXDimension);
@@ -145,6 +150,7 @@ int cmdShift(const Args& given) {
         }
         std::string before = "-", after = "-";
         bool hasDate = false;
+        TimestampChange planned;
         // Moves each found date; one that is no timestamp is left as it stands and not written.
         const ChangePlan plan = [&](const PhotoMetadata& meta) -> std::optional<TimestampChange> {
             const auto& f = meta.fields;
@@ -168,6 +174,7 @@ int cmdShift(const Args& given) {
             }
             if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
             if (change.original.empty() && change.digitized.empty()) return std::nullopt;
+            planned = change;
             return change;
         };
         PhotoMetadata meta;
@@ -206,6 +213,16 @@ int cmdShift(const Args& given) {
         anyDate = true;
         lastDone = path;
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+        // Each sidecar follows its photo; one line for each that changed.
+        for (const SidecarWrite& side : writeSidecarTimestamps(meta, change, options)) {
+            if (!side.result.ok) {
+                clearProgressLine();
+                std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
+                status = 1;
+            } else if (side.result.slotsWritten > 0) {
+                std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
+            }
+        }
     }
     if (anyWithout && !anyDate) status = 1;
     return status;

@@ -33,6 +33,45 @@ struct Closer {
     }
 };
 
+// The name of a sidecar's copy beside the copy dest of source, in the sidecar's own style: "dest.xmp"
+// for "source.xmp", the copy's base name for a raw file's "base.xmp".
+std::string sidecarCopyPath(const std::string& sidecar, const std::string& source, const std::string& dest) {
+    const std::string ext = sidecar.substr(sidecar.size() - 4);  // ".xmp" as the sidecar spells it
+    if (sidecar.size() == source.size() + 4 && sidecar.compare(0, source.size(), source) == 0) return dest + ext;
+    const auto dot = dest.rfind('.');
+    return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
+}
+
+// Writes a sidecar's copy, its dates changed by change, named only once it is whole.
+std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change) {
+    std::string why;
+    const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
+    if (!why.empty()) return "the sidecar " + side.path + " cannot be corrected: " + why;
+    const int in = ::open(side.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return "the sidecar " + side.path + " cannot be read: " + std::strerror(errno);
+    Closer closeIn{in};
+    struct stat src {};
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
+    std::string temp;
+    const int out = createUnnamed(to.substr(0, to.rfind('/')), to.substr(to.rfind('/') + 1), (src.st_mode & 0777) | S_IWUSR, temp);
+    if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
+    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    int err = errno;
+    if (ok) {
+        ok = linkFile(out, temp, to);
+        err = errno;
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+        ::unlink(to.c_str());
+    }
+    if (!ok) return "the copy " + to + " cannot be written: " + std::strerror(err);
+    return {};
+}
+
 struct EntryOutcome {
     std::string reason;  // why the copy was not made; empty when it was (or, in a dry run, would be)
     std::string dest;
@@ -74,16 +113,29 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
     // file that is copied. A photo without a real original date has nothing to correct.
     const PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
     std::vector<BytePatch> patches;
+    TimestampChange change;
     if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
         const std::string t = correctedTimestamp(project, i);
+        change = {t, t};
         std::string why;
-        patches = datePatches(meta, {t, t}, why);
+        patches = datePatches(meta, change, why);
         if (!why.empty()) {
             o.reason = "the dates of " + e.ProjectPath + " cannot be set: " + why;
             return o;
         }
     }
-    if (options.dryRun) return o;
+    if (options.dryRun) {
+        // The sidecars are planned as the real run plans them.
+        for (const Sidecar& side : meta.sidecars) {
+            std::string why;
+            sidecarPatches(side, change, why);
+            if (!why.empty()) {
+                o.reason = "the sidecar " + side.path + " cannot be corrected: " + why;
+                return o;
+            }
+        }
+        return o;
+    }
 
     // The copy has no name until it is whole (a crash leaves nothing); its mode is the source's plus
     // owner write, less the umask, given as it is created.
@@ -111,6 +163,12 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
     if (!ok) {
         o.noSpace = err == ENOSPC || err == EDQUOT;
         o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(err);
+        return o;
+    }
+    // The sidecars go along under the copy's name.
+    for (const Sidecar& side : meta.sidecars) {
+        o.reason = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, o.dest), change);
+        if (!o.reason.empty()) return o;
     }
     return o;
 }
