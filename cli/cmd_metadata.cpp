@@ -213,10 +213,26 @@ int cmdShift(const Args& given) {
         anyDate = true;
         lastDone = path;
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
-        // Each sidecar follows its photo; one line for each that changed.
-        for (const SidecarWrite& side : writeSidecarTimestamps(meta, change, options)) {
+        // Each sidecar follows its photo, planned as the real run plans it; one line for each that changes.
+        if (options.dryRun) {
+            for (const Sidecar& side : meta.sidecars) {
+                std::string why;
+                const auto patches = sidecarPatches(side, planned, why);
+                if (!why.empty()) {
+                    clearProgressLine();
+                    std::fflush(stdout);
+                    std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << why << "\n";
+                    status = 1;
+                } else if (!patches.empty()) {
+                    std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
+                }
+            }
+            continue;
+        }
+        for (const SidecarWrite& side : writeSidecarTimestamps(meta, planned, options)) {
             if (!side.result.ok) {
                 clearProgressLine();
+                std::fflush(stdout);
                 std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
                 status = 1;
             } else if (side.result.slotsWritten > 0) {

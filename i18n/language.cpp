@@ -129,6 +129,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        // The export and the files in its way.
+        t[170] = "Files in the way";
+        t[171] = "files in the export folder already have the names of copies, such as:";
+        t[172] = "Replace";
+        t[173] = "Skip those";
+        t[174] = "The disk is full; the export stopped. Complete copies:";
+        t[175] = "The last complete copy:";
         return t;
     }();
     return table;

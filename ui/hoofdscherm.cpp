@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QKeySequence>
 #include <QScreen>
@@ -1031,10 +1032,42 @@ void hoofdscherm::openLanguageDialog() {
 
 void hoofdscherm::runExportDialog() {
     if (!fProgress_) fProgress_ = new fProgress(state_, this, [this] { return toBytes(tNaamexport_->text()); });
+    // Files of the user's at the copies' names are replaced only when the user says so, asked once.
+    ExportOptions probe;
+    probe.folder = state_.ExportFolder;
+    probe.baseName = toBytes(tNaamexport_->text());
+    const std::vector<std::string> existing = existingCopyNames(state_.project, probe);
+    bool skipExisting = false;
+    if (!existing.empty()) {
+        QMessageBox ask(QMessageBox::Question, QString::fromStdString(state_.LanguageTable[170]), QString(),
+                        QMessageBox::NoButton, this);
+        ask.setObjectName("existingcopies");
+        QString text = QString::number(existing.size()) + " " + QString::fromStdString(state_.LanguageTable[171]);
+        for (std::size_t i = 0; i < existing.size() && i < 5; ++i) text += "\n" + fromBytes(existing[i]);
+        if (existing.size() > 5) text += "\n...";
+        ask.setText(text);
+        QPushButton* replace = ask.addButton(QString::fromStdString(state_.LanguageTable[172]), QMessageBox::AcceptRole);
+        QPushButton* skip = ask.addButton(QString::fromStdString(state_.LanguageTable[173]), QMessageBox::AcceptRole);
+        QPushButton* cancel = ask.addButton(QString::fromStdString(state_.LanguageTable[8]), QMessageBox::RejectRole);
+        replace->setObjectName("replaceexisting");
+        skip->setObjectName("skipexisting");
+        cancel->setObjectName("cancelexport");
+        ask.setDefaultButton(cancel);
+        ask.setEscapeButton(cancel);
+        ask.exec();
+        if (ask.clickedButton() != replace && ask.clickedButton() != skip) return;
+        skipExisting = ask.clickedButton() == skip;
+    }
+    fProgress_->setSkipExisting(skipExisting);
     fProgress_->exec();
     const ExportReport& report = fProgress_->report();
-    if (report.skipped.empty()) return;
+    if (report.skipped.empty() && !report.outOfSpace) return;
     QStringList lines;
+    if (report.outOfSpace) {
+        lines << QString::fromStdString(state_.LanguageTable[174]) + " " + QString::number(report.copied);
+        if (!report.copies.empty())
+            lines << QString::fromStdString(state_.LanguageTable[175]) + " " + fromBytes(report.copies.back().dest);
+    }
     for (const ExportSkip& skip : report.skipped)
         lines << QString::number(skip.index + 1) + "  " + fromBytes(skip.path) + ": " + QString::fromStdString(skip.reason);
     showReport(QString::fromStdString(state_.LanguageTable[16]),
