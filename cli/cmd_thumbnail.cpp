@@ -23,6 +23,12 @@ int cmdThumbnail(const Args& given) {
     for (const std::string& arg : given) {
         if (!optionsEnd && arg == "--") {
             optionsEnd = true;
+        } else if (!optionsEnd && arg == "--help") {
+            std::fputs("Usage: kavelora-cli thumbnail [--large] FILE...\n"
+                       "Makes or refreshes each FILE's thumbnail in $XDG_CACHE_HOME/thumbnails/normal (128 pixels)\n"
+                       "or, with --large, large (256 pixels), and prints PATH, a tab and the thumbnail's path.\n",
+                       stdout);
+            return 0;
         } else if (!optionsEnd && arg == "--large") {
             large = true;
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
