@@ -1,5 +1,6 @@
 #include "ui/picturedecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
@@ -20,6 +21,7 @@ extern "C" {
 #include <vector>
 
 #include "metadata/containers.h"
+#include "metadata/embedded_thumbnail.h"
 
 namespace kavelora {
 
@@ -43,12 +45,45 @@ FileType typeOf(const QString& path) {
     return sniffFileType(Bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }
 
+// The camera's Exif thumbnail of a JPEG (a few kilobytes), when it is at least as large as the picture
+// shown: upright by the main picture's orientation, and with the black bars cut off that cameras add
+// when the thumbnail's shape (4:3) differs from the picture's.
+QImage exifThumbnailFitting(const QString& path, const QSize& want, QImageIOHandler::Transformations turn,
+                            const QSize& upright) {
+    QByteArray bytes = QByteArray::fromStdString(readExifThumbnail(QFile::encodeName(path).toStdString()));
+    if (bytes.isEmpty()) return {};
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    QImage thumb = reader.read();
+    if (thumb.isNull()) return {};
+    if (turn & QImageIOHandler::TransformationMirror) thumb = thumb.mirrored(true, false);
+    if (turn & QImageIOHandler::TransformationFlip) thumb = thumb.mirrored(false, true);
+    if (turn & QImageIOHandler::TransformationRotate90) thumb = thumb.transformed(QTransform().rotate(90));
+    const QSize shape = upright.scaled(thumb.size(), Qt::KeepAspectRatio);
+    if (shape.width() < want.width() || shape.height() < want.height()) return {};
+    const QRect inner((thumb.width() - shape.width()) / 2, (thumb.height() - shape.height()) / 2, shape.width(),
+                      shape.height());
+    return scaledTo(thumb.copy(inner), want);
+}
+
 // Qt's plugins: JPEG is scaled while it is decoded; the size applies before the picture is turned.
-QImage decodeWithQt(const QString& path, const QSize& fit, QSize* natural) {
+QImage decodeWithQt(const QString& path, const QSize& fit, QSize* natural, FileType type) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (type == FileType::Jpeg && stored.isValid() && !stored.isEmpty() && fit.isValid() && !fit.isEmpty()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize want = fitted(upright, fit);
+        if (want != upright) {
+            QImage thumb = exifThumbnailFitting(path, want, reader.transformation(), upright);
+            if (!thumb.isNull()) {
+                if (natural) *natural = upright;
+                return thumb;
+            }
+        }
+    }
     if (stored.isValid() && !stored.isEmpty()) {
         const QSize upright = turned ? stored.transposed() : stored;
         if (natural) *natural = upright;
@@ -200,10 +235,11 @@ QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
 QImage decodePicture(const QString& path, const QSize& fit, QSize* natural) {
     if (natural) *natural = QSize();
     if (path.isEmpty()) return {};
-    switch (typeOf(path)) {
+    const FileType type = typeOf(path);
+    switch (type) {
         case FileType::Heif: return decodeHeif(path, fit, natural);
         case FileType::QuickTime: return decodeClip(path, fit, natural);
-        default: return decodeWithQt(path, fit, natural);
+        default: return decodeWithQt(path, fit, natural, type);
     }
 }
 
