@@ -226,14 +226,17 @@ TEST(Interrupted, StopSignalsFinishTheFileInHand) {
     TempDir dir;
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string folder = dir.file("s" + std::to_string(sig));
+        const std::string outPath = folder + ".out", errPath = folder + ".err";
         const auto files = makePhotos(folder, 400);
         std::vector<std::string> args{"shift", "+1h"};
         args.insert(args.end(), files.begin(), files.end());
-        const Child c = startCli(args, dir.file("s.out"), dir.file("s.err"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        const Child c = startCli(args, outPath, errPath);
+        // Once the run has begun writing (a program's start-up is not what is tested here).
+        for (int wait = 0; wait < 5000 && readBytes(outPath).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(c.pid, sig);
         const int status = waitFor(c);
-        const std::string out = readBytes(dir.file("s.out")), err = readBytes(dir.file("s.err"));
+        const std::string out = readBytes(outPath), err = readBytes(errPath);
         SCOPED_TRACE(err);
         EXPECT_EQ(status, 1);
         EXPECT_NE(err.find("stopped after"), std::string::npos);
