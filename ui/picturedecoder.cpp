@@ -171,6 +171,7 @@ QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
 QImage decodeRawPixels(const QString& path, const QSize& fit, QSize* natural) {
     auto owned = std::make_unique<LibRaw>();  // a fresh reader: a failed preview read leaves the last one unusable
     LibRaw& raw = *owned;
+    raw.set_dataerror_handler([](void*, const char*, int) {}, nullptr);  // damage gives a poorer picture, not a message
     if (raw.open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS) return {};
     raw.imgdata.params.half_size = 1;
     raw.imgdata.params.use_camera_wb = 1;

@@ -70,7 +70,8 @@ private slots:
         QTest::newRow("dng pixels") << "canon_eos350d_converted.dng" << QSize(1737, 1157);
         QTest::newRow("dng portrait") << "iphone_12_pro.DNG" << QSize(3024, 4032);
         QTest::newRow("nef pixels") << "nikon_d70.NEF" << QSize(1520, 1007);
-        for (const char* f : {"canon_eos1ds_mark3_head.CR2", "canon_eos300d.CRW", "canon_eos350d.CR2", "canon_eos_m50.CR3",
+        QTest::newRow("cr3 damaged pixels") << "canon_eos_m50.CR3" << QSize(3012, 2010);
+        for (const char* f : {"canon_eos1ds_mark3_head.CR2", "canon_eos300d.CRW", "canon_eos350d.CR2",
                               "canon_eos_r6_pruned.CR3", "sony_zv-e10_head.ARW"})
             QTest::newRow(f) << QString(f) << QSize();
     }
