@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -255,6 +256,38 @@ BuiltRaw pef() {
 
 INSTANTIATE_TEST_SUITE_P(Raw, BuiltRaws, ::testing::Values(orf(), pef()),
                          [](const auto& info) { return std::string(info.param.type); });
+
+}  // namespace
+}  // namespace kavelora::test
+
+namespace kavelora::test {
+namespace {
+
+// Raw files cut anywhere and with bytes flipped in their structure: no crash, and every date slot lies
+// inside the data, holding the bytes it was read from (so a write never lands outside a date value).
+TEST(RawDamage, CutAndFlippedFilesKeepSlotsInside) {
+    if (rawDir().empty()) GTEST_SKIP() << "samples folder absent";
+    std::mt19937 random(18);
+    for (const char* name : {"canon_eos350d.CR2", "canon_eos300d.CRW", "canon_eos_m50.CR3", "fujifilm_s5pro.RAF",
+                             "panasonic_dmc-lx3.RW2", "canon_eos350d_converted.dng", "nikon_d70.NEF"}) {
+        const std::string whole = readBytes(rawDir() + "/" + name).substr(0, 60000);
+        std::vector<std::string> damaged;
+        for (std::size_t cut = 0; cut < whole.size(); cut += 1 + whole.size() / 300) damaged.push_back(whole.substr(0, cut));
+        for (int i = 0; i < 300; ++i) {
+            std::string bytes = whole;
+            // Flips in the first 4 KiB, where the directories, boxes and heap tables lie.
+            for (int k = 0; k < 3; ++k) bytes[random() % std::min<std::size_t>(bytes.size(), 4096)] = static_cast<char>(random());
+            damaged.push_back(bytes);
+        }
+        for (const std::string& bytes : damaged) {
+            const PhotoMetadata meta = readExifBytes(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+            for (const DateSlot& s : meta.dateSlots) {
+                ASSERT_LE(static_cast<std::size_t>(s.offset) + s.size, bytes.size()) << name;
+                ASSERT_EQ(bytes.substr(static_cast<std::size_t>(s.offset), s.size), s.old) << name;
+            }
+        }
+    }
+}
 
 }  // namespace
 }  // namespace kavelora::test
