@@ -129,18 +129,103 @@ int cmdShift(const Args& given) {
     int status = 0;
     bool anyDate = false, anyWithout = false;
     std::string lastDone;
+
+    // What the plan of one photo found, kept until its batch is written.
+    struct Planned {
+        std::string path, before = "-", after = "-";
+        bool hasDate = false;
+        TimestampChange change;
+        struct stat st {};
+    };
+    // What became of one photo, said once its batch is written.
+    auto report = [&](const Planned& p, const WriteResult& r, const PhotoMetadata& meta) {
+        const std::string& path = p.path;
+        clearProgressLine();
+        sayFinished(r.finished);
+        if (!r.ok && !meta.readable) {
+            std::fflush(stdout);
+            status = 1;
+            if (r.busy) {
+                std::cerr << "kavelora-cli: " << path << " is busy: another program is writing it; not shifted\n";
+            } else if (::access(path.c_str(), R_OK) == 0 && S_ISREG(p.st.st_mode) && !options.dryRun &&
+                       r.error.rfind("the photo cannot be opened", 0) == 0) {
+                std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
+            } else {
+                cannot("read", path);
+            }
+            return;
+        }
+        if (!r.ok) {
+            std::fflush(stdout);
+            std::cerr << "kavelora-cli: cannot " << (options.dryRun ? "shift " : "write ") << path << ": " << r.error << "\n";
+            status = 1;
+            return;
+        }
+        if (!p.hasDate) {
+            anyWithout = true;
+            if (p.before == "-") {
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: " << path << ": no date, not shifted\n";
+            }
+            return;
+        }
+        anyDate = true;
+        lastDone = path;
+        std::printf("%s\t%s\t%s\n", path.c_str(), p.before.c_str(), p.after.c_str());
+        // Each sidecar follows its photo, planned as the real run plans it; one line for each that changes.
+        if (options.dryRun) {
+            for (const Sidecar& side : meta.sidecars) {
+                std::string why;
+                const auto patches = sidecarPatches(side, p.change, why);
+                if (!why.empty()) {
+                    clearProgressLine();
+                    std::fflush(stdout);
+                    std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << why << "\n";
+                    status = 1;
+                } else if (!patches.empty()) {
+                    std::printf("%s\t%s\t%s\n", side.path.c_str(), p.before.c_str(), p.after.c_str());
+                }
+            }
+            return;
+        }
+        for (const SidecarWrite& side : writeSidecarTimestamps(meta, p.change, options)) {
+            if (!side.result.ok) {
+                clearProgressLine();
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
+                status = 1;
+            } else if (side.result.slotsWritten > 0) {
+                std::printf("%s\t%s\t%s\n", side.path.c_str(), p.before.c_str(), p.after.c_str());
+            }
+        }
+    };
+
+    // The photos go in batches that share their syncs; a stop signal lets the batch in hand finish.
+    constexpr std::size_t BatchSize = 64;
+    std::vector<Planned> plans;
+    std::vector<PreparedWrite> writes;
+    auto writeBatch = [&] {
+        commitUpdates(writes);
+        for (std::size_t k = 0; k < writes.size(); ++k) report(plans[k], writes[k].result, writes[k].read);
+        plans.clear();
+        writes.clear();
+    };
+    auto stopAt = [&](std::size_t i) {
+        writeBatch();
+        clearProgressLine();
+        return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
+    };
+
     // One run touches each file once, whatever names it is given under.
     std::map<std::pair<dev_t, ino_t>, std::string> seen;
     ProgressLine progress(static_cast<long>(args.size() - 1));
     for (std::size_t i = 1; i < args.size(); ++i, progress.step()) {
         const std::string& path = args[i];
-        if (stopRequested) {
-            clearProgressLine();
-            return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
-        }
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0) {
-            const auto [at, fresh] = seen.emplace(std::make_pair(st.st_dev, st.st_ino), path);
+        if (stopRequested) return stopAt(i);
+        Planned p;
+        p.path = path;
+        if (::stat(path.c_str(), &p.st) == 0) {
+            const auto [at, fresh] = seen.emplace(std::make_pair(p.st.st_dev, p.st.st_ino), path);
             if (!fresh) {
                 clearProgressLine();
                 std::fflush(stdout);
@@ -148,9 +233,6 @@ int cmdShift(const Args& given) {
                 continue;
             }
         }
-        std::string before = "-", after = "-";
-        bool hasDate = false;
-        TimestampChange planned;
         // Moves each found date; one that is no timestamp is left as it stands and not written.
         const ChangePlan plan = [&](const PhotoMetadata& meta) -> std::optional<TimestampChange> {
             const auto& f = meta.fields;
@@ -164,82 +246,26 @@ int cmdShift(const Args& given) {
                               << "' is not a timestamp; left as it is\n";
                     return std::string();
                 }
-                hasDate = true;
+                p.hasDate = true;
                 return applyShift(old, mask);
             };
             if (meta.has(ExifOriginal)) {
-                before = lastTimestamp(f.DateTimeOriginal);
+                p.before = lastTimestamp(f.DateTimeOriginal);
                 change.original = move(f.DateTimeOriginal, "original");
-                after = change.original.empty() ? before : change.original;
+                p.after = change.original.empty() ? p.before : change.original;
             }
             if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
             if (change.original.empty() && change.digitized.empty()) return std::nullopt;
-            planned = change;
+            p.change = change;
             return change;
         };
-        PhotoMetadata meta;
-        const WriteResult r = updateTimestamps(path, plan, options, &meta);
-        clearProgressLine();
-        sayFinished(r.finished);
-        if (!r.ok && !meta.readable) {
-            if (r.error.rfind("stopped", 0) == 0)
-                return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
-            std::fflush(stdout);
-            status = 1;
-            if (r.busy) {
-                std::cerr << "kavelora-cli: " << path << " is busy: another program is writing it; not shifted\n";
-            } else if (::access(path.c_str(), R_OK) == 0 && S_ISREG(st.st_mode) && !options.dryRun &&
-                       r.error.rfind("the photo cannot be opened", 0) == 0) {
-                std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
-            } else {
-                cannot("read", path);
-            }
-            continue;
-        }
-        if (!r.ok) {
-            std::fflush(stdout);
-            std::cerr << "kavelora-cli: cannot " << (options.dryRun ? "shift " : "write ") << path << ": " << r.error << "\n";
-            status = 1;
-            continue;
-        }
-        if (!hasDate) {
-            anyWithout = true;
-            if (before == "-") {
-                std::fflush(stdout);
-                std::cerr << "kavelora-cli: " << path << ": no date, not shifted\n";
-            }
-            continue;
-        }
-        anyDate = true;
-        lastDone = path;
-        std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
-        // Each sidecar follows its photo, planned as the real run plans it; one line for each that changes.
-        if (options.dryRun) {
-            for (const Sidecar& side : meta.sidecars) {
-                std::string why;
-                const auto patches = sidecarPatches(side, planned, why);
-                if (!why.empty()) {
-                    clearProgressLine();
-                    std::fflush(stdout);
-                    std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << why << "\n";
-                    status = 1;
-                } else if (!patches.empty()) {
-                    std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
-                }
-            }
-            continue;
-        }
-        for (const SidecarWrite& side : writeSidecarTimestamps(meta, planned, options)) {
-            if (!side.result.ok) {
-                clearProgressLine();
-                std::fflush(stdout);
-                std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
-                status = 1;
-            } else if (side.result.slotsWritten > 0) {
-                std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
-            }
-        }
+        PreparedWrite w = prepareUpdate(path, plan, options);
+        if (!w.result.ok && !w.read.readable && w.result.error.rfind("stopped", 0) == 0) return stopAt(i);
+        plans.push_back(std::move(p));
+        writes.push_back(std::move(w));
+        if (writes.size() == BatchSize) writeBatch();
     }
+    writeBatch();
     if (anyWithout && !anyDate) status = 1;
     return status;
 }

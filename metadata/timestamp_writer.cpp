@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "metadata/exif_reader.h"
 
@@ -134,11 +135,15 @@ bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     return ok;
 }
 
-// The work of a write once the photo is open for writing (fd, status st), locked, and read (read).
-void writeLocked(int fd, const struct stat& st, const std::string& path, const PhotoMetadata& read,
-                 const TimestampChange& change, const WriteOptions& options, WriteResult& result) {
+// Checks the write planned for the photo open for writing in w (status st), locked and read, and makes
+// it ready: the backup copy and the intent record, neither synced. w.patches stay empty when nothing is
+// to be put in; w.result is then final.
+void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options) {
+    WriteResult& result = w.result;
+    const PhotoMetadata& read = w.read;
+    const TimestampChange& change = w.change;
     std::string why;
-    const std::vector<BytePatch> patches = datePatches(read, change, why);
+    std::vector<BytePatch> patches = datePatches(read, change, why);
     if (!why.empty()) {
         result.error = why;
         return;
@@ -162,15 +167,19 @@ void writeLocked(int fd, const struct stat& st, const std::string& path, const P
     }
     for (const BytePatch& p : patches) {
         std::string now;
-        if (!readExactly(fd, p.offset, p.old.size(), now) || now != p.old) {
+        if (!readExactly(w.fd, p.offset, p.old.size(), now) || now != p.old) {
             result.error = "the photo no longer holds the date that was read";
             return;
         }
     }
+    w.size = static_cast<std::int64_t>(st.st_size);
+    w.atime = st.st_atim;
+    w.mtime = st.st_mtim;
+    w.keepMtime = options.keepMtime;
     if (options.keepMtime) {
         // Only the owner may set a file's times: find out before anything is written.
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(fd, times) != 0) {
+        const struct timespec times[2] = {w.atime, w.mtime};
+        if (::futimens(w.fd, times) != 0) {
             result.error = std::string("its modification time cannot be kept (") + std::strerror(errno) +
                            "; only the photo's owner may set it); nothing was written";
             return;
@@ -181,7 +190,7 @@ void writeLocked(int fd, const struct stat& st, const std::string& path, const P
         result.slotsWritten = static_cast<int>(patches.size());
         return;
     }
-    if (options.backup && !makeBackup(fd, st, path)) {
+    if (options.backup && !makeBackup(w.fd, st, w.path)) {
         result.error = std::string("the backup copy could not be made: ") + std::strerror(errno);
         return;
     }
@@ -191,45 +200,66 @@ void writeLocked(int fd, const struct stat& st, const std::string& path, const P
     // part way; it goes only once the patches are on the storage.
     const IntentRecord record{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                               static_cast<std::int64_t>(st.st_size), patches};
-    if (!writeIntent(path, record, result.error)) return;
-    if (!applyPatches(fd, static_cast<std::uint64_t>(st.st_size), patches) || ::fdatasync(fd) != 0) {
-        const int err = errno;
-        // Put back what may have gone in; the record stays when even that fails, for the next reader.
-        if (applyPatches(fd, static_cast<std::uint64_t>(st.st_size), patches, true) && ::fdatasync(fd) == 0)
-            removeIntent(path);
-        result.error = std::string("the photo could not be written: ") + std::strerror(err);
-        return;
+    if (!writeIntent(w.path, record, result.error, false)) return;
+    w.patches = std::move(patches);
+}
+
+// Puts on the storage what the photos in hand have had written so far: for a single photo its own
+// files (its record and the record's name in the folder, or the photo's data), so that one save does
+// not wait on all else its file system holds; for more, one syncfs per file system. Gives each photo
+// 0 when it is synced, else the error.
+std::vector<int> syncBatch(const std::vector<PreparedWrite*>& live, bool records) {
+    std::vector<int> errs(live.size(), 0);
+    if (live.size() == 1) {
+        const bool ok = records ? syncIntent(live[0]->path) : ::fdatasync(live[0]->fd) == 0;
+        if (!ok) errs[0] = errno != 0 ? errno : EIO;
+        return errs;
     }
-    if (options.keepMtime) {
-        const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        if (::futimens(fd, times) != 0)
+    // The record and the backup lie beside the photo, on its file system.
+    std::map<std::uint64_t, int> synced;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        const auto [at, fresh] = synced.emplace(live[i]->read.identity.device, 0);
+        if (fresh && ::syncfs(live[i]->fd) != 0) at->second = errno != 0 ? errno : EIO;
+        errs[i] = at->second;
+    }
+    return errs;
+}
+
+// The photo in w holds its new bytes on the storage: its time is given back when asked, its record
+// goes, and what was written is read back through the same descriptor.
+void finishWritten(PreparedWrite& w) {
+    WriteResult& result = w.result;
+    if (w.keepMtime) {
+        const struct timespec times[2] = {w.atime, w.mtime};
+        if (::futimens(w.fd, times) != 0)
             result.error = std::string("the dates were written, but the modification time could not be kept: ") +
                            std::strerror(errno);
     }
-    removeIntent(path);
-    result.slotsWritten = static_cast<int>(patches.size());
+    removeIntent(w.path);
+    result.slotsWritten = static_cast<int>(w.patches.size());
     if (!result.error.empty()) return;
 
-    // Read back through the same descriptor: every patched place holds its new bytes, and every
-    // changed date shows what was meant. A clip's time shown in the machine's zone may land on the
-    // other side of a daylight-saving change (its fields keep the offset they were read with), so for
-    // clips the bytes are the proof.
+    // Every patched place holds its new bytes, and every changed date shows what was meant. A clip's
+    // time shown in the machine's zone may land on the other side of a daylight-saving change (its
+    // fields keep the offset they were read with), so for clips the bytes are the proof.
     std::string differs;
-    for (const BytePatch& p : patches) {
+    for (const BytePatch& p : w.patches) {
         std::string got;
-        if (!readExactly(fd, p.offset, p.bytes.size(), got) || got != p.bytes) {
+        if (!readExactly(w.fd, p.offset, p.bytes.size(), got) || got != p.bytes) {
             differs = "a written date does not read back as written";
             break;
         }
     }
-    if (differs.empty() && read.type != FileType::QuickTime) {
-        const PhotoMetadata after = readExifFrom(fd, path);
+    const bool wantOriginal = !w.change.original.empty() && w.read.has(ExifOriginal);
+    const bool wantDigitized = !w.change.digitized.empty() && w.read.has(ExifDigitized);
+    if (differs.empty() && w.read.type != FileType::QuickTime) {
+        const PhotoMetadata after = readExifFrom(w.fd, w.path);
         auto compare = [&](bool wanted, const std::string& stored, const std::string& meant, const char* what) {
             if (!wanted || last19(stored) == meant) return;
             differs += (differs.empty() ? "" : "; ") + std::string("the ") + what + " date reads back as " + last19(stored);
         };
-        compare(wantOriginal, after.fields.DateTimeOriginal, change.original, "original");
-        compare(wantDigitized, after.fields.DateTimeDigitized, change.digitized, "digitized");
+        compare(wantOriginal, after.fields.DateTimeOriginal, w.change.original, "original");
+        compare(wantDigitized, after.fields.DateTimeDigitized, w.change.digitized, "digitized");
     }
     if (!differs.empty()) {
         result.error = differs + (result.backupMade ? " (the backup copy is kept)" : "");
@@ -322,50 +352,100 @@ bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatc
 
 WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
                             const WriteOptions& options) {
-    WriteResult result;
+    std::vector<PreparedWrite> batch(1);
+    PreparedWrite& w = batch[0];
     if (!read.readable) {
-        result.error = "the photo could not be read";
-        return result;
+        w.result.error = "the photo could not be read";
+        return w.result;
     }
+    w.path = path;
     struct stat st {};
-    const int fd = openLocked(path, options, st, result);
-    if (fd < 0) return result;
-    writeLocked(fd, st, path, read, change, options, result);
-    if (::close(fd) != 0 && result.ok) {
-        result.ok = false;
-        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
-    }
-    return result;
+    w.fd = openLocked(path, options, st, w.result);
+    if (w.fd < 0) return w.result;
+    w.read = read;
+    w.change = change;
+    prepareLocked(w, st, options);
+    commitUpdates(batch);
+    return w.result;
 }
 
-WriteResult updateTimestamps(const std::string& given, const ChangePlan& plan, const WriteOptions& options,
-                             PhotoMetadata* readOut) {
-    WriteResult result;
-    std::string path = given;
+PreparedWrite prepareUpdate(const std::string& given, const ChangePlan& plan, const WriteOptions& options) {
+    PreparedWrite w;
+    w.path = given;
     struct stat ls {};
     if (::lstat(given.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
         if (char* real = ::realpath(given.c_str(), nullptr)) {
-            path = real;
+            w.path = real;
             std::free(real);
         }
     }
     struct stat st {};
-    const int fd = openLocked(path, options, st, result);
-    if (fd < 0) return result;
-    PhotoMetadata read = readExifFrom(fd, given);
-    if (!read.readable) {
-        result.error = "the photo could not be read";
-    } else if (const std::optional<TimestampChange> change = plan(read)) {
-        writeLocked(fd, st, path, read, *change, options, result);
+    w.fd = openLocked(w.path, options, st, w.result);
+    if (w.fd < 0) return w;
+    w.read = readExifFrom(w.fd, given);
+    if (!w.read.readable) {
+        w.result.error = "the photo could not be read";
+    } else if (const std::optional<TimestampChange> change = plan(w.read)) {
+        w.change = *change;
+        prepareLocked(w, st, options);
     } else {
-        result.ok = true;
+        w.result.ok = true;
     }
-    if (::close(fd) != 0 && result.ok && result.slotsWritten > 0) {
-        result.ok = false;
-        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
+    return w;
+}
+
+void commitUpdates(std::vector<PreparedWrite>& batch) {
+    std::vector<PreparedWrite*> live;
+    for (PreparedWrite& w : batch)
+        if (w.fd >= 0 && !w.patches.empty()) live.push_back(&w);
+
+    // The records (and the backups) on the storage before any photo changes.
+    std::vector<int> errs = syncBatch(live, true);
+    std::vector<PreparedWrite*> ready;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (errs[i] == 0) {
+            ready.push_back(live[i]);
+            continue;
+        }
+        live[i]->result.error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(errs[i]);
+        removeIntent(live[i]->path);
     }
-    if (readOut) *readOut = std::move(read);
-    return result;
+
+    std::vector<int> failed(ready.size(), 0);
+    for (std::size_t i = 0; i < ready.size(); ++i)
+        if (!applyPatches(ready[i]->fd, static_cast<std::uint64_t>(ready[i]->size), ready[i]->patches))
+            failed[i] = errno != 0 ? errno : EIO;
+    errs = syncBatch(ready, false);
+    for (std::size_t i = 0; i < ready.size(); ++i) {
+        PreparedWrite& w = *ready[i];
+        const int err = failed[i] != 0 ? failed[i] : errs[i];
+        if (err == 0) {
+            finishWritten(w);
+            continue;
+        }
+        // Put back what may have gone in; the record stays when even that fails, for the next reader.
+        if (applyPatches(w.fd, static_cast<std::uint64_t>(w.size), w.patches, true) && ::fdatasync(w.fd) == 0)
+            removeIntent(w.path);
+        w.result.error = std::string("the photo could not be written: ") + std::strerror(err);
+    }
+
+    for (PreparedWrite& w : batch) {
+        if (w.fd < 0) continue;
+        if (::close(w.fd) != 0 && w.result.ok && w.result.slotsWritten > 0) {
+            w.result.ok = false;
+            w.result.error = std::string("the photo could not be written: ") + std::strerror(errno);
+        }
+        w.fd = -1;
+    }
+}
+
+WriteResult updateTimestamps(const std::string& given, const ChangePlan& plan, const WriteOptions& options,
+                             PhotoMetadata* readOut) {
+    std::vector<PreparedWrite> batch;
+    batch.push_back(prepareUpdate(given, plan, options));
+    commitUpdates(batch);
+    if (readOut) *readOut = std::move(batch[0].read);
+    return batch[0].result;
 }
 
 }  // namespace kavelora

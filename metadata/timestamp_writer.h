@@ -2,6 +2,8 @@
 // photo with its dates changed on the way.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -51,6 +53,28 @@ using ChangePlan = std::function<std::optional<TimestampChange>(const PhotoMetad
 // receives what was read; result.ok with nothing written when the plan gave nullopt.
 WriteResult updateTimestamps(const std::string& path, const ChangePlan& plan, const WriteOptions& options = {},
                              PhotoMetadata* read = nullptr);
+
+// A write made ready by prepareUpdate and not yet done: the photo open (fd) and locked, read, its change
+// planned, the ".old" made when asked and the intent record written beside it, none of it synced yet.
+struct PreparedWrite {
+    std::string path;                // the file itself (a symbolic link followed)
+    int fd = -1;                     // -1 once the result is final
+    std::int64_t size = 0;
+    struct timespec atime {}, mtime {};
+    PhotoMetadata read;
+    TimestampChange change;
+    std::vector<BytePatch> patches;  // what commitUpdates puts in
+    bool keepMtime = false;
+    WriteResult result;              // final when fd is -1, else filled in by commitUpdates
+};
+
+// updateTimestamps in two steps, so that many photos share their syncs: prepareUpdate does all that can
+// fail without touching the photo; commitUpdates then syncs the records and backups of the whole batch,
+// puts every photo's patches in, syncs those, and removes the records. A batch of one syncs only its own
+// files; a larger batch syncs each file system it touches once per step. Every result is final and every
+// photo closed and unlocked afterwards, each file all written or not at all, as updateTimestamps promises.
+PreparedWrite prepareUpdate(const std::string& path, const ChangePlan& plan, const WriteOptions& options = {});
+void commitUpdates(std::vector<PreparedWrite>& batch);
 
 // What became of one sidecar of a photo whose dates were written.
 struct SidecarWrite {

@@ -83,6 +83,15 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The record's name must be on the storage too before the photo changes.
+void syncFolder(const std::string& photo) {
+    const int dir = ::open(folderOf(photo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 std::string readWhole(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return {};
@@ -197,7 +206,7 @@ std::optional<IntentRecord> decodeIntent(std::string_view text) {
     return record;
 }
 
-bool writeIntent(const std::string& photo, const IntentRecord& record, std::string& error) {
+bool writeIntent(const std::string& photo, const IntentRecord& record, std::string& error, bool sync) {
     const std::string path = intentPathOf(photo);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
@@ -205,20 +214,26 @@ bool writeIntent(const std::string& photo, const IntentRecord& record, std::stri
         return false;
     }
     const std::string text = encodeIntent(record);
-    bool ok = writeAt(fd, 0, text) && ::fdatasync(fd) == 0;
+    bool ok = writeAt(fd, 0, text) && (!sync || ::fdatasync(fd) == 0);
     const int err = errno;
     if (::close(fd) != 0) ok = false;
-    if (ok) {
-        // The record's name must be on the storage too before the photo changes.
-        const int dir = ::open(folderOf(photo).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    } else {
+    if (ok && sync) {
+        syncFolder(photo);
+    } else if (!ok) {
         ::unlink(path.c_str());
         error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(err);
     }
+    return ok;
+}
+
+bool syncIntent(const std::string& photo) {
+    const int fd = ::open(intentPathOf(photo).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    const bool ok = ::fdatasync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    syncFolder(photo);
+    errno = err;
     return ok;
 }
 

@@ -44,9 +44,13 @@ struct IntentRecord {
 std::string encodeIntent(const IntentRecord& record);
 std::optional<IntentRecord> decodeIntent(std::string_view text);
 
-// Creates the record beside the photo and syncs it and its folder. False (error says why) when it
-// cannot be made; nothing has been written then.
-bool writeIntent(const std::string& photo, const IntentRecord& record, std::string& error);
+// Creates the record beside the photo and (unless sync is false, for a caller that syncs a whole batch
+// at once) syncs it and its folder. False (error says why) when it cannot be made; nothing has been
+// written then.
+bool writeIntent(const std::string& photo, const IntentRecord& record, std::string& error, bool sync = true);
+
+// Puts the record of photo and its name in the folder on the storage (for one written with sync false).
+bool syncIntent(const std::string& photo);
 
 // Removes the record once the photo's patches are on the storage.
 void removeIntent(const std::string& photo);
