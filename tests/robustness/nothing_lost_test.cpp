@@ -220,9 +220,9 @@ TEST(Interrupted, KillNineLeavesEveryFileWholeAndNoTemporary) {
     EXPECT_EQ(torn, 0);
 }
 
-// Ctrl+C, kill and a closed terminal: the file in hand is finished, the run stops, names the file it
-// stopped after and the files left undone, and exits 1.
-TEST(Interrupted, StopSignalsFinishTheFileInHand) {
+// Ctrl+C, kill and a closed terminal: the files in hand (a batch that shares its syncs) are finished,
+// the run stops, names the file it stopped after and the files left undone, and exits 1.
+TEST(Interrupted, StopSignalsFinishTheBatchInHand) {
     TempDir dir;
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string folder = dir.file("s" + std::to_string(sig));
