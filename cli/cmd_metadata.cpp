@@ -6,9 +6,11 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/progress.h"
+#include "core/fileio.h"
 #include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/mask_text.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/remark_text.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
@@ -52,12 +54,31 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
         text("comment", f.UserComment);
         number("comment_pos", f.UserCommentLoc.Offset);
     }
+    const TimeExtras& x = meta.times;
+    if (!x.offsetOriginal.empty()) text("offset_original", x.offsetOriginal);
+    if (!x.offsetDigitized.empty()) text("offset_digitized", x.offsetDigitized);
+    if (!x.subsecOriginal.empty()) text("subsec_original", x.subsecOriginal);
+    if (!x.subsecDigitized.empty()) text("subsec_digitized", x.subsecDigitized);
+    if (!x.gpsUtc.empty()) text("gps_utc", x.gpsUtc);
+    if (meta.clip.present) text("utc", timestampText(meta.clip.utc));
+    if (meta.clip.present && found[ExifOriginal]) text("zone", zoneText(meta.clip.zone));
     return o + "}\n";
 }
 
 }  // namespace
 
-int cmdInfo(const Args& args) {
+int cmdInfo(const Args& given) {
+    Args args = given;
+    // --zone ±HH:MM: clips without an Apple date text are shown on that zone instead of the machine's.
+    std::optional<std::int32_t> zone;
+    for (std::size_t k = 0; k < args.size() && args[k] != "--"; ++k) {
+        if (args[k] != "--zone") continue;
+        if (k + 1 == args.size()) return usageError("--zone needs an offset such as +02:00");
+        zone = parseZone(args[k + 1]);
+        if (!zone || args[k + 1].size() != 6) return usageError("'" + args[k + 1] + "' is no zone; use +HH:MM or -HH:MM");
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(k), args.begin() + static_cast<std::ptrdiff_t>(k) + 2);
+        break;
+    }
     const bool raw = !args.empty() && args[0] == "--raw";
     if (args.size() == (raw ? 1u : 0u)) return usageError("info needs at least one FILE");
     int status = 0;
@@ -65,7 +86,12 @@ int cmdInfo(const Args& args) {
     ProgressLine progress(static_cast<long>(args.size() - raw));
     // Several files are read at once; their lines still come out in argument order.
     forEachInOrder<PhotoMetadata>(
-        args.size() - raw, [&](std::size_t i) { return readExif(args[i + raw]); },
+        args.size() - raw,
+        [&](std::size_t i) {
+            PhotoMetadata meta = readExif(args[i + raw]);
+            if (zone) showClipOnZone(meta, *zone);
+            return meta;
+        },
         [&](std::size_t i, PhotoMetadata&& meta) {
             const std::string& path = args[i + raw];
             progress.step();
@@ -91,14 +117,23 @@ int cmdInfo(const Args& args) {
 }
 
 int cmdShift(const Args& args) {
-    bool backup = true, keepMtime = false, dryRun = false;
+    bool backup = true, keepMtime = false, dryRun = false, setMtime = false;
+    std::string zoneGiven;
     std::size_t i = 0;
     for (; i < args.size() && args[i].rfind("--", 0) == 0 && args[i].size() > 2; ++i) {
         if (args[i] == "--no-backup") backup = false;
         else if (args[i] == "--keep-mtime") keepMtime = true;
+        else if (args[i] == "--set-mtime") setMtime = true;
         else if (args[i] == "--dry-run") dryRun = true;
-        else return usageError("unknown option '" + args[i] + "'");
+        else if (args[i] == "--zone") {
+            if (i + 1 == args.size()) return usageError("--zone needs an offset such as +02:00");
+            zoneGiven = args[++i];
+            if (zoneGiven.size() != 6 || !parseZone(zoneGiven))
+                return usageError("'" + zoneGiven + "' is no zone; use +HH:MM or -HH:MM");
+        } else return usageError("unknown option '" + args[i] + "'");
     }
+    if (keepMtime && setMtime) return usageError("--keep-mtime and --set-mtime exclude each other");
+    const std::optional<std::int32_t> zone = zoneGiven.empty() ? std::nullopt : parseZone(zoneGiven);
     if (i == args.size()) return usageError("shift needs a MASK and at least one FILE");
     const std::optional<std::string> parsed = parseMaskText(args[i]);
     if (!parsed) return usageError("'" + args[i] + "' is not a change mask; " + MaskFormsHint);
@@ -113,15 +148,19 @@ int cmdShift(const Args& args) {
     ProgressLine progress(static_cast<long>(args.size() - i));
     for (; i < args.size(); ++i, progress.step()) {
         const std::string& path = args[i];
-        const PhotoMetadata meta = readExif(path);
+        PhotoMetadata meta = readExif(path);
         if (!meta.readable) {
             std::fflush(stdout);
             cannot("read", path);
             status = 1;
             continue;
         }
+        // A zone given is the clock a clip is shown and moved on; a plain shift corrects a clock and
+        // leaves the zone tags alone.
+        if (zone) showClipOnZone(meta, *zone);
         const auto& f = meta.fields;
         TimestampChange change;
+        change.zone = zoneGiven;
         std::string before = "-", after = "-";
         // Moves one found date; one that is no timestamp is left as it stands and not written.
         auto move = [&](const std::string& stored, const char* name) {
@@ -150,6 +189,17 @@ int cmdShift(const Args& args) {
             std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
             status = 1;
             continue;
+        }
+        if (setMtime) {
+            const PhotoMetadata written = readExif(path);
+            const auto instant = captureInstant(written, zone, std::nullopt);
+            clearProgressLine();
+            if (!instant) {
+                std::cerr << "kavelora-cli: " << path << " has no capture date; its file time is left as it is\n";
+            } else if (!setModificationTime(path, *instant)) {
+                std::cerr << "kavelora-cli: cannot give " << path << " its capture time as file time\n";
+                status = 1;
+            }
         }
         clearProgressLine();
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());

@@ -30,26 +30,37 @@ namespace {
 
 const char* const HelpText =
     "Usage:\n"
-    "  kavelora-cli info [--raw] FILE...                  metadata, one JSON object per line and file\n"
-    "  kavelora-cli shift [--no-backup] [--keep-mtime] MASK FILE...\n"
+    "  kavelora-cli info [--raw] [--zone ±HH:MM] FILE...  metadata, one JSON object per line and file\n"
+    "  kavelora-cli shift [--no-backup] [--keep-mtime|--set-mtime] [--zone ±HH:MM] MASK FILE...\n"
     "                                                     move every found date of each file by MASK, in place\n"
     "  kavelora-cli add PROJECT.kvo [--set N] FILE...     add photos to a project (set N, 1 to 15; default 1)\n"
     "  kavelora-cli sort PROJECT.kvo                      sort the project on date and time\n"
     "  kavelora-cli set-shift PROJECT.kvo N MASK          give set N the mask MASK and rewrite its lines\n"
     "  kavelora-cli show PROJECT.kvo                      the project, as JSON lines\n"
-    "  kavelora-cli export PROJECT.kvo FOLDER BASENAME    numbered copies with corrected timestamps\n"
+    "  kavelora-cli export [--set-mtime] PROJECT.kvo FOLDER BASENAME\n"
+    "                                                     numbered copies with corrected timestamps\n"
     "  kavelora-cli align PROJECT.kvo REF LINE [REF2 LINE2]\n"
     "                                                     LINE's set (and drift) from same-moment pairs\n"
+    "  kavelora-cli align --gps PROJECT.kvo SET           SET's clock from its photos' GPS time\n"
+    "  kavelora-cli zone PROJECT.kvo [±HH:MM|auto]        the trip's time zone: print it, or set it\n"
     "  kavelora-cli restore FILE...                       put FILE.old back in place of FILE\n"
     "  kavelora-cli --help | --version\n"
     "\n"
     "MASK is a change mask: a signed difference for year, month, day, hour, minute and second, such as\n"
     "+0000+00+00+01+00+00 (one hour later), or a signed duration such as +1h, -30m, +1d2h, -1y2mo3d4h5m6s\n"
     "(units y, mo, d, h, m, s) or +0:59:30 (H:MM:SS).\n"
-    "info prints the remark as the window shows it; --raw adds the comment's bytes as stored.\n"
+    "info prints the remark as the window shows it; --raw adds the comment's bytes as stored; --zone shows\n"
+    "clips (those without Apple's date text) on that zone instead of the machine's.\n"
+    "zone sets the zone on which the project shows clips (auto: the photos' most common offset, else the\n"
+    "machine's) and rewrites the clip lines; export writes a set zone into the offset tags a photo has.\n"
+    "shift --zone writes the zone into the offset tags a photo has (a plain shift leaves them alone) and\n"
+    "moves clips on that zone. --set-mtime gives each file (each copy) its corrected capture time as\n"
+    "modification time: on the zone written, else the photo's own offset, else the project's zone\n"
+    "(export) or the machine's (shift); a clip's own UTC time.\n"
     "A progress line appears on stderr when it is a terminal and a verb runs for more than a second.\n"
     "shift, set-shift, align and export take --dry-run: one line per file or entry with what would\n"
     "change, its old and its new value; nothing is written.\n"
+    "align --gps prints the set's new mask, how many photos gave it and the spread of their errors.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
 
 }  // namespace
@@ -70,7 +81,7 @@ int main(int argc, char** argv) {
     static const std::map<std::string, int (*)(const Args&)> verbs = {
         {"info", cmdInfo},   {"shift", cmdShift}, {"add", cmdAdd},         {"sort", cmdSort},
         {"set-shift", cmdSetShift}, {"show", cmdShow}, {"export", cmdExport},
-        {"restore", cmdRestore}, {"align", cmdAlign},
+        {"restore", cmdRestore}, {"align", cmdAlign}, {"zone", cmdZone},
     };
     const auto it = verbs.find(verb);
     if (it == verbs.end()) return usageError("unknown verb '" + verb + "'");

@@ -191,16 +191,25 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     // machine's clock at that date. A time of 0 (1904-01-01) is no time.
     std::int64_t shown = 0;
     std::int32_t zone = 0;
+    bool machineZone = true;
     std::uint64_t position = 0;
     unsigned size = 0;
+    const bool movieTime =
+        clip.movieCreation && clip.movieCreation->value != 0 && clip.movieCreation->value < EndOfYear9999;
+    if (movieTime) {
+        meta.clip.present = true;
+        meta.clip.utc = static_cast<std::int64_t>(clip.movieCreation->value) - QuickTimeEpochOffset;
+    }
     if (clip.appleDateOffset) {
         const AppleDate date = *parseAppleDate(clip.appleDate);
         shown = date.local;
         zone = date.zoneSeconds;
+        machineZone = date.machineZone;
         position = *clip.appleDateOffset;
         size = 19;
-    } else if (clip.movieCreation && clip.movieCreation->value != 0 && clip.movieCreation->value < EndOfYear9999) {
-        const std::int64_t utc = static_cast<std::int64_t>(clip.movieCreation->value) - QuickTimeEpochOffset;
+        meta.clip.appleText = true;
+    } else if (movieTime) {
+        const std::int64_t utc = meta.clip.utc;
         zone = machineZoneAt(utc);
         shown = utc + zone;
         position = clip.movieCreation->offset;
@@ -208,6 +217,8 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     } else {
         return;
     }
+    meta.clip.zone = zone;
+    meta.clip.machineZone = machineZone;
     const std::string text = timestampText(shown);
     if (text.empty()) return;
     meta.found[ExifOriginal] = true;
@@ -228,6 +239,8 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
         const Bytes old = src.at(t.offset, t.size);
         slot.old.assign(reinterpret_cast<const char*>(old.data()), old.size());
         slot.zoneSeconds = static_cast<std::int32_t>(skew);
+        slot.shownZone = zone;
+        slot.followsMachineZone = machineZone;
         meta.dateSlots.push_back(std::move(slot));
     }
     if (clip.appleDateOffset) {
@@ -238,6 +251,8 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
         slot.size = 19;
         slot.old = clip.appleDate.substr(0, 19);
         slot.zoneSeconds = zone;
+        slot.shownZone = zone;
+        slot.followsMachineZone = machineZone;
         meta.dateSlots.push_back(std::move(slot));
     }
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -14,9 +15,11 @@
 #include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/file_types.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/sets.h"
+#include "project/trip_zone.h"
 
 namespace kavelora {
 
@@ -31,9 +34,25 @@ struct Closer {
     }
 };
 
+// A clip's entry holds its date as shown when it was added: the movie's UTC time on some zone. That
+// zone is the stored date less the clip's UTC time, whatever machine reads it now, so the clip is shown
+// on it again: the entry's date comes back exactly, and its corrected date goes back to UTC on the same
+// zone. When the project's zone was never set and that zone is this machine's offset at the clip's
+// date, the entry was shown on this machine's clock, and a corrected date is turned back on the
+// machine's offset at the new date (across a daylight-saving change, as a photo's date text reads).
+void showClipAsEntered(const Project& project, const ProjectEntry& e, PhotoMetadata& meta) {
+    if (!meta.clip.present || meta.clip.appleText) return;
+    const auto entered = timestampSeconds(e.ProjectDate);
+    if (!entered) return;
+    const std::int64_t zone = *entered - meta.clip.utc;
+    if (zone < INT32_MIN || zone > INT32_MAX) return;
+    if (project.Zone.empty() && zone == machineZoneAt(meta.clip.utc)) return;
+    showClipOnZone(meta, static_cast<std::int32_t>(zone));
+}
+
 // Why the copy of one entry could not be made; empty when it was made with its dates.
 std::string exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
-                        mode_t umaskBits) {
+                        mode_t umaskBits, std::optional<std::int32_t> tripOffset) {
     const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
     if (options.baseName.find('/') != std::string::npos) return "the base name holds a \"/\"";
 
@@ -56,13 +75,18 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
 
     // The dates go in on the way: both become the entry's corrected timestamp, read from the very
     // file that is copied. A photo without a real original date has nothing to correct.
-    const PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
+    PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
     std::vector<BytePatch> patches;
     if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
+        showClipAsEntered(project, e, meta);
         const std::string t = correctedTimestamp(project, i);
         std::string why;
-        patches = datePatches(meta, {t, t}, why);
+        patches = datePatches(meta, {t, t, project.Zone}, why);
         if (!why.empty()) return "the dates of " + e.ProjectPath + " cannot be set: " + why;
+    } else if (!project.Zone.empty()) {
+        std::string why;
+        patches = datePatches(meta, {{}, {}, project.Zone}, why);
+        if (!why.empty()) return "the zone of " + e.ProjectPath + " cannot be set: " + why;
     }
 
     std::string name = dest + ".tmp-XXXXXX";
@@ -76,6 +100,11 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
     if (!ok) {
         ::unlink(name.c_str());
         return "the copy " + dest + " cannot be written: " + std::strerror(err ? err : errno);
+    }
+    if (options.setMtime) {
+        const auto instant = captureInstant(readExif(dest), parseZone(project.Zone), tripOffset);
+        if (instant && !setModificationTime(dest, *instant))
+            return "the copy " + dest + " was made, but its file time could not be set: " + std::strerror(errno);
     }
     return {};
 }
@@ -112,6 +141,13 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
     }
     const mode_t umaskBits = ::umask(0);
     ::umask(umaskBits);
+    // A photo without an offset of its own has its date on the trip's zone; on the machine's clock
+    // when that zone is the machine's.
+    std::optional<std::int32_t> tripOffset;
+    if (options.setMtime) {
+        const TripZone zone = tripZone(project);
+        if (zone.source != ZoneSource::Machine) tripOffset = zone.seconds;
+    }
 
     // Several entries are copied at once, each whole (read, patch, write, rename) on one thread: the
     // reads of the photos keep the storage busy while the results are reported in list order. Cancel
@@ -120,7 +156,7 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
     control.cancel = progress.cancel;
     const std::size_t done = forEachInOrder<std::string>(
         static_cast<std::size_t>(total),
-        [&](std::size_t i) { return exportEntry(project, static_cast<int>(i), options, sources, umaskBits); },
+        [&](std::size_t i) { return exportEntry(project, static_cast<int>(i), options, sources, umaskBits, tripOffset); },
         [&](std::size_t i, std::string&& reason) {
             if (reason.empty())
                 ++report.copied;

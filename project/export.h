@@ -19,6 +19,7 @@ std::string prepareExportFolder(const std::string& folderText);
 struct ExportOptions {
     std::string folder;    // as prepareExportFolder returns it
     std::string baseName;
+    bool setMtime = false; // each copy's modification time becomes its corrected capture time
 };
 
 struct ExportSkip {
@@ -49,8 +50,10 @@ std::string exportCopyPath(const std::string& folder, const std::string& baseNam
                            const std::string& source = {});
 
 // Exports every entry, in list order, into options.folder: a copy of its photo with both dates set to
-// the entry's corrected timestamp (a photo without a real original date is copied as it is), no backup
-// copies. Each copy is written under a temporary name in the folder and renamed into place, so a file
+// the entry's corrected timestamp (a photo without a real original date is copied as it is), and the
+// project's zone, when it was set, in every OffsetTime* tag the photo has; no backup copies. With
+// setMtime, a copy's modification time is its capture time as an instant (on the zone written, else
+// the photo's own offset, else the project's zone; a clip's own UTC time). Each copy is written under a temporary name in the folder and renamed into place, so a file
 // or hard link standing at the copy's name is replaced, never written through; it gets the source's
 // permission bits plus owner write, less the umask. An entry is skipped, with its reason in the report,
 // when its photo is missing or unreadable, when its copy would land on the photo of any project entry,
