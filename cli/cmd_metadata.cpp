@@ -46,10 +46,9 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     if (found[ExifDigitized]) text("digitized", lastTimestamp(f.DateTimeDigitized));
     if (found[ExifOriginal]) number("original_pos", f.DateTimeOriginalLoc.Offset);
     if (found[ExifDigitized]) number("digitized_pos", f.DateTimeDigitizedLoc.Offset);
-    if (found[ExifComment]) {
-        const std::string remark = remarkText(" " + f.UserCommentValue);
-        if (!remark.empty()) o += ",\"remark\":" + jsonText(remark);
-    }
+    // A comment that is there but blank (all NULs or blanks, as many cameras write it) gives an empty
+    // remark; only a photo without a comment has no remark key.
+    if (found[ExifComment]) o += ",\"remark\":" + jsonText(remarkText(" " + f.UserCommentValue));
     if (found[ExifComment] && raw) {
         text("comment", f.UserComment);
         number("comment_pos", f.UserCommentLoc.Offset);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/fileio.h"
+#include "core/install_location.h"
 #include "core/settings.h"
 
 namespace kavelora {
@@ -25,7 +26,7 @@ void processLine(Options& o, std::string line) {
 
 std::string optionsPathForReading(const std::string& programFolder) {
     const std::string beside = joinPath(programFolder, OptionsFileName);
-    if (fileExists(beside)) return beside;
+    if (!isSystemInstall(programFolder) && fileExists(beside)) return beside;
     const std::string user = joinPath(userConfigFolder(), OptionsFileName);
     if (fileExists(user)) return user;
     return {};
@@ -61,7 +62,7 @@ Options loadOptions(const std::string& programFolder) {
 std::string saveOptions(const std::string& programFolder, const Options& o) {
     const std::string text = optionsText(o);
     const std::string beside = joinPath(programFolder, OptionsFileName);
-    if (writeFileReplacing(beside, text)) return beside;
+    if (!isSystemInstall(programFolder) && writeFileReplacing(beside, text)) return beside;
     const std::string folder = userConfigFolder();
     const auto parent = folder.substr(0, folder.rfind('/'));
     ::mkdir(parent.c_str(), 0755);

@@ -1,7 +1,8 @@
 // The options file Kavelora-options.ini: options added after the three-line settings file was fixed.
 // KEY=VALUE lines ending in CR LF, in the same folder as the settings file and chosen by the same rule
-// (beside the program, else the user's configuration folder), written the same safe way. Unknown keys
-// are ignored on reading, so an older program reads a newer file.
+// (beside the program, else the user's configuration folder; only the user's folder for a program
+// installed under /usr, whose folder is not its own), written the same safe way. Unknown keys are
+// ignored on reading, so an older program reads a newer file.
 #pragma once
 
 #include <string>
@@ -17,7 +18,8 @@ struct Options {
 };
 
 // The file loadOptions reads: beside the program, else in the user's configuration folder; empty
-// when neither exists.
+// when neither exists. A program installed under /usr reads only the user's file, so a file left in
+// /usr/bin by an earlier version run as root overrides nobody's choice.
 std::string optionsPathForReading(const std::string& programFolder);
 
 // Options from a file's bytes (only the first 32767 bytes count); missing keys keep their defaults.
@@ -28,7 +30,7 @@ std::string optionsText(const Options& o);
 Options loadOptions(const std::string& programFolder);
 
 // Writes the options beside the program, or into the user's configuration folder when the program's
-// folder cannot be written; the previous file stays whole when a write fails. Returns the path
+// folder cannot be written or lies under /usr; the previous file stays whole when a write fails. Returns the path
 // written, or empty when nothing could be written.
 std::string saveOptions(const std::string& programFolder, const Options& o);
 

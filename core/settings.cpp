@@ -105,7 +105,7 @@ void startUp(Declararties& s, const std::function<void()>& layout, const std::fu
     s.SlideShowActive = false;
     if (layout) layout();
     loadSettings(s);
-    s.LanguageTextCount = 100;
+    s.LanguageTextCount = LanguageLastIndex;
     if (applyLanguage) applyLanguage();
     for (int n = 1; n <= 15; ++n) s.project.SetShift[n] = BlankMask;
 }

@@ -1,6 +1,5 @@
-// The language file reader on arbitrary bytes: nothing lands outside the 101 entries, entry 100 is
-// never set from a file, no text holds a line end, and the template written from the table reads back
-// to the same table. The dialog's choice of a name from typed text stays a bare file name.
+// The language file reader on arbitrary bytes: no text holds a line end, and the template written from
+// the table reads back to the same table. The dialog's choice of a name from typed text stays a bare file name.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,22 +15,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     TextTable s{};
     loadLanguageTable(s, "/nonexistent", "");
-    s[100] = "entry 100";
     applyLanguageBytes(s, bytes);
 
-    FUZZ_CHECK(s[100] == "entry 100");
     for (const std::string& text : s) {
         FUZZ_CHECK(text.find('\r') == std::string::npos);
         FUZZ_CHECK(text.find('\n') == std::string::npos);
     }
 
-    // The template holds the header and one line per index 1..100, and reads back to the same table.
-    const std::string written = languageFileText(s, 100);
+    // The template holds the header and the texts, and reads back to the same table.
+    const std::string written = languageFileText(s, LanguageLastIndex);
     TextTable r{};
     applyLanguageBytes(r, written);
     FUZZ_CHECK(r[0] == "English");
-    for (int i = 1; i < 100; ++i) FUZZ_CHECK(r[i] == s[i]);
-    FUZZ_CHECK(r[100].empty());
+    for (int i = 1; i < LanguageTableSize; ++i) FUZZ_CHECK(r[i] == s[i]);
 
     // The same bytes as text typed into the language dialog, or as a listed item.
     const std::vector<LanguageListItem> listed{{bytes, bytes}, {"English - KaveloraEN.lng", "KaveloraEN.lng"}};

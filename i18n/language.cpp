@@ -232,13 +232,25 @@ long readIndex(std::string_view piece) {
     return std::lround(negative ? -value : value);
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 void applyLine(TextTable& table, std::string_view line) {
     // Positions count characters, not bytes: a character of the display name may take several bytes.
-    const std::vector<std::size_t> at = characterStarts(line, 5);
-    if (at.size() < 4 || line[at[0]] != '<' || line[at[3]] != '>') return;
-    const long index = readIndex(line.substr(at[1], at[3] - at[1]));
-    if (index < 0 || index >= LanguageTableSize) return;
-    table[static_cast<std::size_t>(index)] = std::string(line.substr(at[3] + 1));
+    const std::vector<std::size_t> at = characterStarts(line, 6);
+    if (at.size() < 4 || line[at[0]] != '<') return;
+    if (line[at[3]] == '>') {
+        // "<nn>": the original two-character index, read leniently as it always was.
+        const long index = readIndex(line.substr(at[1], at[3] - at[1]));
+        if (index < 0 || index > 99) return;
+        table[static_cast<std::size_t>(index)] = std::string(line.substr(at[3] + 1));
+        return;
+    }
+    // "<nnn>": exactly three digits (one byte each, so character and byte positions agree here).
+    if (at.size() < 5 || line[at[4]] != '>' || at[4] != 4) return;
+    if (!isDigit(line[1]) || !isDigit(line[2]) || !isDigit(line[3])) return;
+    const int index = (line[1] - '0') * 100 + (line[2] - '0') * 10 + (line[3] - '0');
+    if (index < 100 || index >= LanguageTableSize) return;
+    table[static_cast<std::size_t>(index)] = std::string(line.substr(5));
 }
 
 bool endsWithLng(const std::string& name) {
@@ -305,14 +317,17 @@ void loadLanguageTable(TextTable& table, const std::string& folder, const std::s
 
 std::string languageFileText(const TextTable& table, int textCount) {
     std::string out = "<EN>English\r\n";
-    int last = textCount;
-    if (last > LanguageTableSize - 1) last = LanguageTableSize - 1;
+    const int last = textCount > LanguageLastIndex ? LanguageLastIndex : textCount;
     for (int i = 1; i <= last; ++i) {
+        const std::string& text = table[static_cast<std::size_t>(i)];
+        // Every two-digit line is written, as translators have always found them; of the three-digit
+        // range only the texts that exist, so the template does not hold hundreds of empty lines.
+        if (i >= 100 && text.empty()) continue;
         out += '<';
         if (i < 10) out += '0';
         out += std::to_string(i);
         out += '>';
-        out += table[static_cast<std::size_t>(i)];
+        out += text;
         out += "\r\n";
     }
     return out;

@@ -4,7 +4,7 @@
 //   <EN>English          header: "<", two-letter code, ">", display name (lands in entry 0)
 //   <01>File             entry line: "<", index as two digits, ">", the text up to the end of the line
 //   ...
-//   <100>                written for index 100, never read back (its 4th character is not ">")
+//   <100>Text           entry line for the texts added since: "<", index as three digits (100..999), ">"
 // The table holds UTF-8. A file is decoded as UTF-8 when its bytes are valid UTF-8, otherwise as
 // Windows-1252; the template is written as UTF-8.
 #pragma once
@@ -16,7 +16,11 @@
 
 namespace kavelora {
 
-inline constexpr int LanguageTableSize = 101;
+// Indices 1..99 are the original two-digit texts; 100..999 hold the texts added since, written as
+// three-digit lines.
+inline constexpr int LanguageTableSize = 1000;
+// The highest index a language file can set; start-up writes the template up to it.
+inline constexpr int LanguageLastIndex = LanguageTableSize - 1;
 // The caption texts by index, as UTF-8.
 using TextTable = std::array<std::string, LanguageTableSize>;
 
@@ -28,7 +32,7 @@ inline constexpr const char* MakerContact = "through the issue tracker of the Ka
 // The file name of the template writeLanguageFile produces.
 inline constexpr const char* LanguageTemplateName = "KaveloraEN.lng";
 
-// The built-in English text of index i; empty for an index without one (or outside 0..100).
+// The built-in English text of index i; empty for an index without one (or outside 0..999).
 const std::string& builtInText(int index);
 bool hasBuiltInText(int index);
 
@@ -37,9 +41,11 @@ std::string decodeLanguageBytes(std::string_view bytes);
 
 // Applies the lines of a language file's bytes to the table. A CR ends a line, an LF is dropped
 // wherever it stands, and what follows the last CR is not a line. A line counts only when its 1st
-// character is "<" and its 4th ">"; characters 2 and 3 give the index (leading blanks skipped, no
-// number reads 0, a fraction rounds to the nearest whole number) and the text runs from the 5th
-// character to the end of the line. Lines whose index lies outside 0..100 are skipped.
+// character is "<" and either
+//  - its 4th is ">": characters 2 and 3 give the index (leading blanks skipped, no number reads 0, a
+//    fraction rounds to the nearest whole number; outside 0..99 the line is skipped), and the text runs
+//    from the 5th character; or
+//  - its 5th is ">" and characters 2 to 4 are three digits giving 100..999: the text runs from the 6th.
 void applyLanguageBytes(TextTable& table, std::string_view bytes);
 
 // Fills the table: the built-in texts (entries without one keep what they hold), then the file
@@ -48,7 +54,8 @@ void applyLanguageBytes(TextTable& table, std::string_view bytes);
 void loadLanguageTable(TextTable& table, const std::string& folder, const std::string& languageName);
 
 // The bytes writeLanguageFile writes for the current table: the header "<EN>English", then one line
-// per index 1..textCount ("<01>" .. "<99>", "<100>"), every line ended by CR LF.
+// per index 1..min(textCount, 99) ("<01>" .. "<99>"), then a three-digit line ("<100>" .. "<999>") for
+// each index from 100 up to textCount whose entry holds a text; every line ended by CR LF.
 std::string languageFileText(const TextTable& table, int textCount);
 // Writes KaveloraEN.lng in folder; on failure the previous file stays whole and the result is false.
 bool writeLanguageFile(const TextTable& table, int textCount, const std::string& folder);

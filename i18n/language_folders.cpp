@@ -1,5 +1,6 @@
 #include "i18n/language_folders.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -37,6 +38,33 @@ std::string findLanguageFile(const std::vector<std::string>& folders, const std:
         if (std::filesystem::is_regular_file(path, ec)) return path;
     }
     return {};
+}
+
+std::string languageNameForLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    const char* chosen = nullptr;
+    for (const char* value : {lcAll, lcMessages, lang})
+        if (value && *value) {
+            chosen = value;
+            break;
+        }
+    if (!chosen) return {};
+    const std::string locale(chosen);
+    const std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    if (language.size() != 2) return {};
+    std::string code;
+    for (const char c : language) {
+        if (c >= 'a' && c <= 'z') code += static_cast<char>(c - 'a' + 'A');
+        else if (c >= 'A' && c <= 'Z') code += c;
+        else return {};
+    }
+    if (code == "EN") return {};
+    return "Kavelora" + code + ".lng";
+}
+
+std::string firstStartLanguage(const std::vector<std::string>& folders) {
+    const std::string name =
+        languageNameForLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    return findLanguageFile(folders, name).empty() ? std::string() : name;
 }
 
 }  // namespace kavelora

@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Builds the Debian package in the build folder (after ./test) and checks it: its name and control
-# fields, its file list, lintian (no error), the manual pages, the AppStream and desktop files, the bash
-# completion, and that the programs of a `dpkg -x` unpacking start (--version, no window system).
-# Usage: scripts/ci-package.sh [BUILD_DIR]
+# Builds the Debian package and checks it: its name and control fields, its file list, the hardening
+# of its programs, lintian (--pedantic, no error and no warning), the manual pages, the AppStream and
+# desktop files, the bash completion, and that the programs of a `dpkg -x` unpacking start (--version,
+# no window system). The package is built as Debian builds its packages: in a tree of its own
+# (BUILD_DIR-deb), with the flags dpkg-buildflags gives with every hardening feature (fortify, stack
+# protector, relro and bind-now, PIE), without a build type's flags of its own, and without the tests.
+# Usage: scripts/ci-package.sh [BUILD_DIR]   (BUILD_DIR: the tested build, for its version)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-build}" && pwd)
+pkg="$build-deb"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-rm -f "$build"/kavelora_*.deb
-(cd "$build" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
-debs=("$build"/kavelora_*.deb)
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags=$(dpkg-buildflags --get LDFLAGS)
+echo "== package build: CXXFLAGS=$cxxflags LDFLAGS=$ldflags"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$pkg" -G Ninja -DCMAKE_BUILD_TYPE=None -DKAVELORA_BUILD_TESTS=OFF "${launcher[@]}" \
+      -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >"$work/cmake.log" ||
+    { cat "$work/cmake.log"; fail "configuring the package build failed"; }
+nice cmake --build "$pkg" >"$work/build.log" || { tail -50 "$work/build.log"; fail "the package build failed"; }
+
+rm -f "$pkg"/kavelora_*.deb
+(cd "$pkg" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
+debs=("$pkg"/kavelora_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single kavelora_*.deb"
 deb=${debs[0]}
 version=$("$build/kavelora-cli" --version | cut -d' ' -f2)
@@ -28,6 +43,9 @@ for want in libc6 libqt6widgets6 qt6-image-formats-plugins libqt6svg6; do
     [[ $depends == *"$want"* ]] || fail "Depends lacks $want: $depends"
 done
 echo "Depends: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ $recommends == *xdg-utils* ]] || fail "Recommends lacks xdg-utils: $recommends"
+echo "Recommends: $recommends"
 
 # The file list: everything under /usr, and each of these present.
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
@@ -42,13 +60,24 @@ for f in /usr/bin/kavelora /usr/bin/kavelora-cli /usr/share/kavelora/KaveloraNL.
 done
 grep '[^/]$' "$work/files"
 
-# lintian: any error fails the run; its whole report is shown.
+# lintian, pedantic and with its informational tags shown: any error or warning fails the run.
 echo "== lintian"
-lintian --fail-on error "$deb" || fail "lintian reports errors"
+lintian --pedantic -I --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
 
-# The unpacked package: the programs start without a window system; the data files are valid.
+# The unpacked package: the programs are hardened and stripped, start without a window system; the
+# data files are valid.
 dpkg-deb -x "$deb" "$work/root"
 usr="$work/root/usr"
+for program in kavelora kavelora-cli; do
+    binary="$usr/bin/$program"
+    readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$program is not position independent (PIE)"
+    readelf -l "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations (relro)"
+    readelf -d "$binary" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$program is not bound now (bind-now)"
+    readelf --dyn-syms -W "$binary" | grep -q '__stack_chk_fail' || fail "$program has no stack protector"
+    readelf --dyn-syms -W "$binary" | grep -q '__[a-z0-9_]*_chk@' || fail "$program has no fortified functions"
+    readelf -S -W "$binary" | grep -q ' \.symtab \| \.comment \| \.note ' && fail "$program is not stripped as Debian strips"
+    echo "$program: PIE, relro, bind-now, stack protector, fortify; stripped"
+done
 for program in kavelora kavelora-cli; do
     out=$(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/$program" --version) ||
         fail "unpacked $program --version failed"
@@ -56,11 +85,23 @@ for program in kavelora kavelora-cli; do
     echo "$out"
     man --warnings -l "$usr/share/man/man1/$program.1.gz" 2>&1 >/dev/null | grep . && fail "man warns on $program(1)"
 done
-appstreamcli validate --no-net --override=cid-desktopapp-is-not-rdns=info "$usr/share/metainfo/kavelora.metainfo.xml" ||
+metainfo="$usr/share/metainfo/kavelora.metainfo.xml"
+desktop="$usr/share/applications/kavelora.desktop"
+echo "== appstreamcli"
+appstreamcli validate --no-net --pedantic --override=cid-desktopapp-is-not-rdns=info "$metainfo" ||
     fail "AppStream metadata not valid"
-grep -q "<release version=\"$version\"" "$usr/share/metainfo/kavelora.metainfo.xml" ||
-    fail "AppStream metadata has no release $version"
-desktop-file-validate "$usr/share/applications/kavelora.desktop" || fail "desktop entry not valid"
+grep -q "<release version=\"$version\" date=\"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\"" "$metainfo" ||
+    fail "AppStream metadata has no dated release $version"
+grep -q '<screenshot type="default">' "$metainfo" || fail "AppStream metadata names no screenshot"
+grep -q '<content_rating type="oars-1.1"' "$metainfo" || fail "AppStream metadata has no content rating"
+desktop-file-validate "$desktop" || fail "desktop entry not valid"
+# The same keywords in both, and those people search with among them.
+keywords=$(sed -n 's|.*<keyword>\(.*\)</keyword>.*|\1|p' "$metainfo")
+[ "$keywords" = "$(sed -n 's/^Keywords=//p' "$desktop" | tr ';' '\n' | sed '/^$/d')" ] ||
+    fail "the desktop entry's keywords differ from the AppStream keywords"
+for word in photo date time EXIF camera sort; do
+    grep -qx "$word" <<<"$keywords" || fail "keyword $word missing"
+done
 
 # Bash completion: verbs, then a project file for sort.
 mkdir "$work/comp"
@@ -75,7 +116,8 @@ completions=$(cd "$work/comp" && bash -c '
     complete_line kavelora-cli info ""
 ' _ "$usr/share/bash-completion/completions/kavelora-cli")
 printf '%s\n' "$completions"
-[ "$(sed -n 1p <<<"$completions")" = "shift sort set-shift show" ] || fail "verbs not completed"
+[ "$(sed -n 1p <<<"$completions")" = "$(compgen -W "$(sed -n "s/^ *local verbs='\(.*\)'/\1/p" "$usr/share/bash-completion/completions/kavelora-cli")" -- s)" ] ||
+    fail "verbs not completed"
 [ "$(sed -n 2p <<<"$completions")" = "trip.kvo" ] || fail "sort does not complete the project file"
 [ "$(sed -n 3p <<<"$completions")" = "photo.JPG" ] || fail "info does not complete photos only"
 echo "== package checks passed"

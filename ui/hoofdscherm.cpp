@@ -35,6 +35,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "i18n/language.h"
+#include "i18n/language_folders.h"
 #include "metadata/exif_reader.h"
 #include "metadata/remark_text.h"
 #include "metadata/file_types.h"
@@ -100,6 +101,10 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     // either way.
     resize(startSize());
 
+    // A first start (no settings file yet) speaks the desktop's language when a file for it exists.
+    if (kavelora::settingsPathForReading(state_).empty())
+        state_.LanguageName = kavelora::firstStartLanguage(
+            kavelora::languageSearchFolders(kavelora::languageFolder(state_.ProgramFolder)));
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
     state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
     mirrorSettings();

@@ -59,7 +59,8 @@ TEST(CliConventions, SetShiftStoresTheComposedMaskOfADuration) {
     EXPECT_NE(r.out.find("\"+0000+00+00-01+00+00\""), std::string::npos) << r.out;
 }
 
-// The remark as the window shows it; the raw comment only with --raw; nothing for a blank comment.
+// The remark as the window shows it; the raw comment only with --raw; an empty remark for a blank
+// comment, and no remark key only when the photo has no comment at all.
 TEST(CliConventions, InfoPrintsTheRemarkAndTheCommentOnlyWhenRaw) {
     TempDir dir;
     ExifImage unicode;
@@ -69,14 +70,28 @@ TEST(CliConventions, InfoPrintsTheRemarkAndTheCommentOnlyWhenRaw) {
     ExifImage blank;  // as Canon cameras write it: no code, 264 NULs
     blank.userComment = std::string(264, '\0');
     writeBytes(dir.file("blank.jpg"), buildJpeg(blank).bytes);
+    ExifImage none;
+    none.userComment.reset();
+    writeBytes(dir.file("none.jpg"), buildJpeg(none).bytes);
 
-    const RunResult plain = runCli({"info", dir.file("u.jpg"), dir.file("blank.jpg")});
+    const RunResult plain = runCli({"info", dir.file("u.jpg"), dir.file("blank.jpg"), dir.file("none.jpg")});
     EXPECT_EQ(plain.status, 0);
-    const auto nl = plain.out.find('\n');
-    const std::string first = plain.out.substr(0, nl), second = plain.out.substr(nl + 1);
-    EXPECT_NE(first.find(",\"remark\":\"Caf\xC3\xA9\"}"), std::string::npos) << first;
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, nl; (nl = plain.out.find('\n', start)) != std::string::npos; start = nl + 1)
+        lines.push_back(plain.out.substr(start, nl - start));
+    ASSERT_EQ(lines.size(), 3u) << plain.out;
+    EXPECT_NE(lines[0].find(",\"remark\":\"Caf\xC3\xA9\"}"), std::string::npos) << lines[0];
     EXPECT_EQ(plain.out.find("comment"), std::string::npos) << plain.out;
-    EXPECT_EQ(second.find("remark"), std::string::npos) << second;
+    EXPECT_NE(lines[1].find(",\"remark\":\"\"}"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2].find("remark"), std::string::npos) << lines[2];
+
+    // Cameras that write a blank comment: 264 NULs (Canon), "ASCII" and blanks (Olympus).
+    if (const std::string samples = samplesDir(); !samples.empty())
+        for (const char* name : {"Canon_40D.jpg", "Olympus_C8080WZ.jpg"}) {
+            const RunResult r = runCli({"info", samples + "/" + name});
+            EXPECT_EQ(r.status, 0) << name;
+            EXPECT_NE(r.out.find(",\"remark\":\"\"}"), std::string::npos) << r.out;
+        }
 
     const RunResult raw = runCli({"info", "--raw", dir.file("u.jpg")});
     EXPECT_EQ(raw.status, 0);

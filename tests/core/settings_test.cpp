@@ -92,7 +92,7 @@ TEST(Settings, StartUpWithoutFileGivesDefaultsInOrder) {
     std::vector<std::string> order;
     startUp(s, [&] { order.push_back("layout:" + std::to_string(s.ListClickEnabled)); },
             [&] { order.push_back("language:" + std::to_string(s.LanguageTextCount)); });
-    EXPECT_EQ(order, (std::vector<std::string>{"layout:1", "language:100"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"layout:1", "language:" + std::to_string(LanguageLastIndex)}));
     EXPECT_EQ(s.project.EntryCount(), 0);
     EXPECT_TRUE(s.BackupCopy);
     EXPECT_EQ(s.DiaIntervalCode, 0);

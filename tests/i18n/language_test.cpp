@@ -19,8 +19,8 @@ using kavelora::test::TempDir;
 
 namespace {
 
-// Start-up writes and lists the template with 100 texts.
-constexpr int StartedTextCount = 100;
+// Start-up writes the template up to the last index.
+constexpr int StartedTextCount = LanguageLastIndex;
 
 // The table as start-up leaves it without a language file: the built-in texts.
 TextTable startedTable() {
@@ -46,7 +46,7 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
     EXPECT_EQ(bytes, languageFileText(table, StartedTextCount));
 
     const std::vector<std::string> lines = crlfLines(bytes);
-    ASSERT_EQ(lines.size(), 101u);
+    ASSERT_GE(lines.size(), 100u);
     EXPECT_EQ(lines[0], "<EN>English");
     EXPECT_EQ(lines[1], "<01>File");
     EXPECT_EQ(lines[9], "<09>Select Folder");
@@ -59,10 +59,15 @@ TEST(LanguageTemplate, BuiltInTableWritesTheTemplateByteForByte) {
               "your project in the menu, or show your current project as a slide show.");
     EXPECT_EQ(lines[76], std::string("<76>If you have problems with the program then please contact me(") +
                              MakerContact + "). Then I might be able to make the program better.");
-    EXPECT_EQ(lines[100], "<100>");
-
-    // Indexes without a built-in text are written empty; the others carry their text.
-    for (int i : {0, 78, 79, 94, 97, 98, 99, 100}) EXPECT_FALSE(hasBuiltInText(i)) << i;
+    // Below 100 indexes without a built-in text are written empty; from 100 up only the texts there are,
+    // as three-digit lines.
+    for (std::size_t n = 100; n < lines.size(); ++n) {
+        ASSERT_EQ(lines[n].size() > 5 ? lines[n][4] : ' ', '>') << lines[n];
+        const int index = std::stoi(lines[n].substr(1, 3));
+        EXPECT_GE(index, 100);
+        EXPECT_TRUE(hasBuiltInText(index)) << lines[n];
+    }
+    for (int i : {0, 78, 79, 94, 97, 98, 99}) EXPECT_FALSE(hasBuiltInText(i)) << i;
     for (int i : {1, 15, 16, 20, 21, 42, 43, 49, 50, 55, 56, 62, 63, 69, 70, 76, 77, 80, 93, 95, 96}) EXPECT_TRUE(hasBuiltInText(i)) << i;
 }
 
@@ -86,7 +91,7 @@ TEST(LanguageTemplate, HeaderStaysEnglishWhateverTheTableHolds) {
     EXPECT_EQ(lines[1], "<01>Bestand");
 }
 
-// Reading the template back gives the table that wrote it (entry 100 aside, which no file can set).
+// Reading the template back gives the table that wrote it, two-digit and three-digit lines alike.
 TEST(LanguageTemplate, ReadsBackAsTheSameTable) {
     TempDir dir;
     TextTable s = startedTable();
@@ -95,8 +100,7 @@ TEST(LanguageTemplate, ReadsBackAsTheSameTable) {
     TextTable t{};
     loadLanguageTable(t, dir.path(), "KaveloraEN.lng");
     EXPECT_EQ(t[0], "English");
-    for (int i = 1; i < 100; ++i) EXPECT_EQ(t[i], s[i]) << i;
-    EXPECT_EQ(t[100], "");
+    for (int i = 1; i < LanguageTableSize; ++i) EXPECT_EQ(t[i], s[i]) << i;
 }
 
 // A failed write (a real full-disk error, through a file-size limit) keeps the previous template whole.
@@ -153,7 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"OneDigitIndexIsSkipped", "<5>Over\r\n", {}},
         ReaderCase{"BlanksAroundTheTextBelongToIt", "<05> About \r\n", {{5, " About "}}},
         ReaderCase{"LaterLineWins", "<24>Eerste\r\n<24>Tweede\r\n", {{24, "Tweede"}}},
-        ReaderCase{"EntryHundredIsNeverRead", "<100>Honderd\r\n", {}},
+        ReaderCase{"ThreeDigitLines", "<100>Honderd\r\n<999>Laatste\r\n<123> \r\n",
+                   {{100, "Honderd"}, {999, "Laatste"}, {123, " "}}},
+        // Three-digit lines are exact: below 100, a fourth digit, blanks or signs are not an index.
+        ReaderCase{"MalformedThreeDigitLinesAreSkipped",
+                   "<099>x\r\n<1000>x\r\n< 12>x\r\n<+12>x\r\n<1.5>x\r\n<12a>x\r\n<100\r\n", {}},
         ReaderCase{"NegativeIndexIsSkipped", "<-5>Min\r\n<-1>Min\r\n", {}},
         ReaderCase{"LeadingBlankBeforeDigit", "< 7>Zeven\r\n", {{7, "Zeven"}}},
         ReaderCase{"TrailingGarbageAfterDigit", "<7x>Zeven\r\n", {{7, "Zeven"}}},
@@ -247,26 +255,78 @@ TEST(DutchLanguage, SwitchesTheCaptionsToDutch) {
     EXPECT_EQ(s[24], "Sorteer op datum");
     EXPECT_EQ(s[27], "<<< Toevoegen");
     EXPECT_EQ(s[80], "Jaar");
-    // Every entry that has a built-in text has a Dutch one.
-    const TextTable english = startedTable();
-    for (int i = 1; i < LanguageTableSize; ++i) {
-        if (!hasBuiltInText(i)) continue;
-        EXPECT_FALSE(s[i].empty()) << i;
-        std::string line = (i < 10 ? "<0" : "<") + std::to_string(i) + ">";
-        EXPECT_NE(bytes.find("\r\n" + line), std::string::npos) << "no line for " << i;
-    }
-    int differing = 0;
-    for (int i = 1; i < LanguageTableSize; ++i) differing += s[i] != english[i];
-    EXPECT_GT(differing, 60);
+}
 
-    // CR LF everywhere, the program's header layout, listed under its Dutch name.
+// The language files the program ships (data/Kavelora??.lng), found in the folder so that a new one is
+// checked without being named here.
+std::vector<std::string> shippedLanguageFiles() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(KAVELORA_DATA_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 14 && name.rfind("Kavelora", 0) == 0 && name.substr(10) == ".lng") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The %1, %2 ... a text carries, in the order they stand; a translation needs the same set.
+std::vector<std::string> placeholders(const std::string& text) {
+    std::vector<std::string> found;
+    for (std::size_t at = text.find('%'); at != std::string::npos && at + 1 < text.size(); at = text.find('%', at + 1))
+        if (text[at + 1] >= '1' && text[at + 1] <= '9') found.push_back(text.substr(at, 2));
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+class ShippedLanguage : public ::testing::TestWithParam<std::string> {};
+
+// Every shipped file is complete: a line, with a text, for every index that has a built-in English
+// text, no line for an index that has none (a mistyped number), the same placeholders as the English
+// text, CR LF line ends and the program's header layout; it is listed under its own name.
+TEST_P(ShippedLanguage, IsCompleteAndWellFormed) {
+    const std::string name = GetParam();
+    const std::string code = name.substr(8, 2);
+    const std::string bytes = test::readBytes(std::string(KAVELORA_DATA_DIR) + "/" + name);
+    ASSERT_FALSE(bytes.empty());
     const std::vector<std::string> lines = crlfLines(bytes);
-    EXPECT_EQ(lines.front(), "<NL>Nederlands");
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(lines.size()));
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), '\n'), static_cast<long>(lines.size())) << "a bare LF";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front().substr(0, 4), "<" + code + ">");
+    EXPECT_GT(lines.front().size(), 4u) << "no display name";
+
+    TempDir dir;
+    test::writeBytes(dir.file(name), bytes);
+    TextTable s = startedTable();
+    loadLanguageTable(s, dir.path(), name);
+    const TextTable english = startedTable();
+    int differing = 0;
+    for (int i = 1; i < LanguageTableSize; ++i) {
+        const std::string line = (i < 10 ? "<0" : "<") + std::to_string(i) + ">";
+        const bool hasLine = bytes.find("\r\n" + line) != std::string::npos;
+        if (!hasBuiltInText(i)) {
+            EXPECT_FALSE(hasLine) << name << ": a line for " << i << ", which has no English text";
+            continue;
+        }
+        EXPECT_TRUE(hasLine) << name << ": no line for " << i << " (" << english[i] << ")";
+        EXPECT_FALSE(s[i].empty()) << name << ": " << i;
+        EXPECT_EQ(placeholders(s[i]), placeholders(english[i])) << name << ": " << i << " " << s[i];
+        differing += s[i] != english[i];
+    }
+    EXPECT_GT(differing, 60) << name << " is mostly English";
+
     const auto listed = listLanguageFiles(dir.path());
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_EQ(listed[0].text, "Nederlands - KaveloraNL.lng");
-    EXPECT_EQ(languageNameFromChoice(listed[0].text, listed), "KaveloraNL.lng");
+    EXPECT_EQ(listed[0].text, lines.front().substr(4) + " - " + name);
+    EXPECT_EQ(languageNameFromChoice(listed[0].text, listed), name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShippedLanguage, ::testing::ValuesIn(shippedLanguageFiles()),
+                         [](const auto& info) { return info.param.substr(8, 2); });
+
+TEST(ShippedLanguages, GermanFrenchSpanishAndDutchAmongThem) {
+    const std::vector<std::string> shipped = shippedLanguageFiles();
+    for (const char* name : {"KaveloraDE.lng", "KaveloraES.lng", "KaveloraFR.lng", "KaveloraNL.lng"})
+        EXPECT_NE(std::find(shipped.begin(), shipped.end(), name), shipped.end()) << name;
 }
 
 TEST(LanguageDialog, ListsLngFilesWithTheirDisplayNames) {

@@ -65,11 +65,11 @@ const OwnFile ownFiles[] = {
      [](Declararties& s) { return !saveSettings(s).empty(); }},
     {"language", "KaveloraEN.lng",
      [](Declararties& s) {
-         s.LanguageTextCount = 100;
+         s.LanguageTextCount = LanguageLastIndex;
          s.LanguageTable[1] = "File";
      },
      [](Declararties& s) {
-         s.LanguageTextCount = 100;
+         s.LanguageTextCount = LanguageLastIndex;
          loadLanguageTable(s.LanguageTable, s.ProgramFolder, "");
      },
      [](Declararties& s) { return writeLanguageFile(s.LanguageTable, s.LanguageTextCount, s.ProgramFolder); }},
@@ -150,9 +150,7 @@ void checkProject(const std::string& full, const std::string& damaged) {
 void checkLanguage(const std::string&, const std::string& damaged) {
     TextTable table;
     loadLanguageTable(table, "", "");
-    table[100] = "kept";
     applyLanguageBytes(table, damaged);
-    EXPECT_EQ(table[100], "kept");
     for (const std::string& t : table) EXPECT_EQ(t.find_first_of("\r\n"), std::string::npos);
 }
 
@@ -180,7 +178,7 @@ const Reader readers[] = {
      [] {
          TextTable table;
          loadLanguageTable(table, "", "");
-         return languageFileText(table, 100);
+         return languageFileText(table, LanguageLastIndex);
      },
      checkLanguage},
     {"settings",

@@ -741,6 +741,42 @@ private slots:
         QCOMPARE(s->project.EntryCount(), 3);
     }
 
+    // The first start, with no settings file, speaks the locale's language when a file for it exists;
+    // once a settings file holds a choice, that choice stands whatever the locale.
+    void firstStartSpeaksTheLocalesLanguage_data() {
+        QTest::addColumn<QByteArray>("lcAll");
+        QTest::addColumn<QByteArray>("lang");
+        QTest::addColumn<bool>("settingsFile");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("German LANG") << QByteArray() << QByteArray("de_DE.UTF-8") << false << "Nach Datum sortieren";
+        QTest::newRow("Swiss German LANG") << QByteArray() << QByteArray("de_CH") << false << "Nach Datum sortieren";
+        QTest::newRow("French LANG, no file") << QByteArray() << QByteArray("fr_FR.UTF-8") << false << "Sort on date";
+        QTest::newRow("C LANG") << QByteArray() << QByteArray("C.UTF-8") << false << "Sort on date";
+        QTest::newRow("LC_ALL over LANG") << QByteArray("C") << QByteArray("de_DE.UTF-8") << false << "Sort on date";
+        QTest::newRow("settings file chose English") << QByteArray() << QByteArray("de_DE.UTF-8") << true << "Sort on date";
+    }
+    void firstStartSpeaksTheLocalesLanguage() {
+        QFETCH(QByteArray, lcAll);
+        QFETCH(QByteArray, lang);
+        QFETCH(bool, settingsFile);
+        QFETCH(QString, caption);
+        w.reset();
+        writeBytes(programDir->file("KaveloraDE.lng"), "<DE>Deutsch\r\n<24>Nach Datum sortieren\r\n");
+        if (settingsFile) writeBytes(programDir->file("Kavelora.ini"), "LANGUAGE=\r\nBACKUP=FALSE\r\nDIAINTERVAL=2\r\n");
+        const QByteArray oldLcAll = qgetenv("LC_ALL"), oldMessages = qgetenv("LC_MESSAGES"), oldLang = qgetenv("LANG");
+        qputenv("LC_ALL", lcAll);
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", lang);
+        Declararties fresh;
+        fresh.ProgramFolder = programDir->path();
+        hoofdscherm started(fresh);
+        qputenv("LC_ALL", oldLcAll);
+        qputenv("LC_MESSAGES", oldMessages);
+        qputenv("LANG", oldLang);
+        QCOMPARE(childOf<QPushButton>(&started, "Datumsort")->text(), caption);
+        QCOMPARE(exists(programDir->file("Kavelora.ini")), settingsFile);  // starting writes none
+    }
+
     void switchLanguage() {
         writeBytes(programDir->file("KaveloraNL.lng"),
                    "<NL>Nederlands\r\n<01>Bestand\r\n<24>Sorteer op datum\r\n<40>Foto weg\r\n");

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHelpEvent>
 #include <QImageWriter>
@@ -214,7 +215,9 @@ private slots:
     void shippedCaptionsFit_data() {
         QTest::addColumn<QString>("file");
         QTest::newRow("English") << QString();
-        QTest::newRow("Dutch") << QString("KaveloraNL.lng");
+        const QDir data(KAVELORA_SOURCE_DIR "/data");
+        for (const QString& name : data.entryList({"Kavelora??.lng"}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(name)) << name;
     }
     void shippedCaptionsFit() {
         if (!underWindowManager()) QSKIP("offscreen font widths are not the screen's");
