@@ -129,6 +129,18 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        t[110] = "Time zone of the trip…";
+        t[111] = "The project shows clips on this zone. Now: %1, %2.";
+        t[112] = "set by hand";
+        t[113] = "from the photos";
+        t[114] = "this computer's zone";
+        t[115] = "auto (the photos' zone, else this computer's)";
+        t[116] = "Copies get the capture time as file time";
+        t[117] = "Align to GPS time";
+        t[118] = "photos with GPS time:";
+        t[119] = "spread (s):";
+        t[120] = "No photo of this set has GPS time";
+        t[121] = "The errors spread over more than two minutes: a photo's GPS time may be stale";
         return t;
     }();
     return table;

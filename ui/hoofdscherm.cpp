@@ -39,6 +39,7 @@
 #include "metadata/exif_reader.h"
 #include "metadata/remark_text.h"
 #include "metadata/file_types.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "project/export.h"
@@ -81,6 +82,19 @@ void rewriteLineTimestamp(std::string& line, const std::string& timestamp) {
     line.replace(21, 23, timestamp.substr(0, 10) + "  |  " + timestamp.substr(11, 8));
 }
 
+// What a photo records beside its original date: the fraction of a second and its zone (a clip's: the
+// zone its date is shown on, while the date shown is the file's), as ".054 -05:00".
+QString timeDetails(const Declararties& s) {
+    const PhotoMetadata& m = s.Shown;
+    QString out;
+    if (!m.times.subsecOriginal.empty()) out += "." + QString::fromLatin1(m.times.subsecOriginal);
+    std::string zone = m.times.offsetOriginal;
+    if (zone.empty() && m.clip.present && last19(s.ShownOriginal) == last19(m.fields.DateTimeOriginal))
+        zone = zoneText(m.clip.zone);
+    if (!zone.empty()) out += " " + QString::fromLatin1(zone);
+    return out;
+}
+
 }  // namespace
 
 hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
@@ -106,7 +120,9 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
         state_.LanguageName = kavelora::firstStartLanguage(
             kavelora::languageSearchFolders(kavelora::languageFolder(state_.ProgramFolder)));
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
-    state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
+    const kavelora::Options options = kavelora::loadOptions(state_.ProgramFolder);
+    state_.KeepFileDates = options.KeepFileDates;
+    state_.CopyFileTimes = options.CopyFileTimes;
     mirrorSettings();
     showStartPicture();
 }
@@ -385,6 +401,9 @@ void hoofdscherm::buildMenus() {
     backupcopy_->setChecked(true);
     keepfiledates_ = action(setup_, "keepfiledates", "Keep file dates");
     keepfiledates_->setCheckable(true);
+    copyfiletimes_ = action(setup_, "copyfiletimes", "Copies get the capture time as file time");
+    copyfiletimes_->setCheckable(true);
+    tripzone_ = action(setup_, "tripzone", "Time zone of the trip…");
 
     helpmenu_ = menuBar()->addMenu("Help");
     helpmenu_->setObjectName("helpmenu");
@@ -428,6 +447,8 @@ void hoofdscherm::connectControls() {
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
     connect(keepfiledates_, &QAction::triggered, this, &hoofdscherm::setKeepFileDates);
+    connect(copyfiletimes_, &QAction::triggered, this, &hoofdscherm::setCopyFileTimes);
+    connect(tripzone_, &QAction::triggered, this, &hoofdscherm::chooseTripZone);
     connect(restorefoto_, &QAction::triggered, this, &hoofdscherm::restoreShownPhoto);
     connect(help_, &QAction::triggered, this, &hoofdscherm::openHelp);
     connect(Over_, &QAction::triggered, this, &hoofdscherm::openAbout);
@@ -492,6 +513,7 @@ void hoofdscherm::connectControls() {
 void hoofdscherm::mirrorSettings() {
     backupcopy_->setChecked(state_.BackupCopy);
     keepfiledates_->setChecked(state_.KeepFileDates);
+    copyfiletimes_->setChecked(state_.CopyFileTimes);
     sec1_->setChecked(state_.DiaIntervalCode == 1);
     sec5_->setChecked(state_.DiaIntervalCode == 2);
     sec10_->setChecked(state_.DiaIntervalCode == 3);
@@ -635,6 +657,8 @@ void hoofdscherm::applyLanguage() {
     caption("alignsets", 56);
     restorefoto_->setText(text(57));
     keepfiledates_->setText(text(58));
+    tripzone_->setText(text(110));
+    copyfiletimes_->setText(text(116));
     // The folder pickers take their title from the table when they open.
     FolderBrowser1_->setPickerTitle(text(9));
     FolderBrowser2_->setPickerTitle(text(9));
@@ -765,7 +789,7 @@ void hoofdscherm::showPhotoInfo(const std::string& path) {
     setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));
     editomschr_->setEnabled(found[ExifComment]);
     const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
-    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));
+    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)) + timeDetails(state_));
     editdatorg_->setEnabled(original);
     setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
     editdatdig_->setEnabled(digitized);

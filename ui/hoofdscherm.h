@@ -86,6 +86,11 @@ public:
     void alignSets();
     void restoreShownPhoto();
     void setKeepFileDates(bool on);
+    // "Time zone of the trip…", "Copies get the capture time as file time" and "Align to GPS time" for
+    // a set (hoofdscherm_zone.cpp).
+    void chooseTripZone();
+    void setCopyFileTimes(bool on);
+    void alignSetToGps(int set);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const { return fileFolder_; }
     // The path of the picture Image1 shows (empty before the first photo).
@@ -198,6 +203,8 @@ private:
     QAction* taal_ = nullptr;
     QAction* backupcopy_ = nullptr;
     QAction* keepfiledates_ = nullptr;
+    QAction* tripzone_ = nullptr;
+    QAction* copyfiletimes_ = nullptr;
     QAction* restorefoto_ = nullptr;
     QAction* sec1_ = nullptr;
     QAction* sec5_ = nullptr;

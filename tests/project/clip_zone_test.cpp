@@ -161,6 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"subsec_digitized", "054"}},
                  {"gps_utc", "utc", "zone"}},
         InfoCase{"HeifGpsTime", "formats/HMD_Nokia_8.3_5G.heif", "", {{"gps_utc", "2022:02:03 14:44:09"}}, {}},
+        InfoCase{"JpegGpsTime", "HMD_Nokia_8.3_5G.jpg", "", {{"gps_utc", "2022:08:14 11:12:32"}}, {}},
+        InfoCase{"WebpGpsTime", "formats/HTC_Desire.webp", "", {{"gps_utc", "2011:05:06 07:59:48"}}, {}},
         InfoCase{"RawOffset", "raw/sony_zv-e10_head.ARW", "", {{"offset_original", "-07:00"}, {"subsec_original", "583"}}, {}},
         InfoCase{"ClipOnMachineZone", "formats/with-gps.mp4", "",
                  {{"utc", "2017:02:22 08:20:28"}, {"zone", "+09:00"}, {"original", "2017:02:22 17:20:28"}},
@@ -423,6 +425,27 @@ INSTANTIATE_TEST_SUITE_P(
         GpsCase{"ReplacesTheSetsMask", {"2020:05:01 10:00:00"}, "+0000+00+00+01+00+00", 1, 0, "+0000+00+00+00+59+55"},
         GpsCase{"NoGps", {"", ""}, "+0000+00+00+00+00+00", 0, 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Two real phone photos with GPS time on the trip's zone: 14:12:31 on +03:00 against 11:12:32 UTC, and
+// 09:59:48 on +02:00 against 07:59:48 UTC: on +03:00 the second is an hour behind.
+TEST(AlignGpsCli, RealPhotosOnTheTripZone) {
+    if (samplesDir().empty()) GTEST_SKIP() << "samples folder absent";
+    TempDir dir;
+    const std::string project = dir.file("p.kvo");
+    ASSERT_EQ(runCli({"add", project, samplesDir() + "/HMD_Nokia_8.3_5G.jpg"}).status, 0);
+    ASSERT_EQ(runCli({"zone", project, "+03:00"}).status, 0);
+    RunResult r = runCli({"align", "--gps", project, "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "+0000+00+00+00+00+01\t1 photos\tspread 0 s\n");
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    EXPECT_NE(runCli({"show", project}).out.find("2022:08:14  |  14:12:32"), std::string::npos);
+
+    ASSERT_EQ(runCli({"add", project, samplesDir() + "/formats/HTC_Desire.webp"}).status, 0);
+    r = runCli({"align", "--gps", project, "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "+0000+00+00+00+30+01\t2 photos\tspread 3599 s\n");  // half an hour: the mean of -3599 and 0, from the mask before
+    EXPECT_NE(r.err.find("spread"), std::string::npos) << r.err;  // over 120 s: warned, still applied
+}
 
 TEST(AlignGpsCli, NoGpsTimeChangesNothing) {
     TempDir dir;

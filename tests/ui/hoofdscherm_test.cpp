@@ -305,11 +305,11 @@ private slots:
         typeFolder(QString::fromStdString(photos->path()));
         doubleClickFile("IMG_5195.HEIC");
         QCOMPARE(text("modell"), QString(": iPhone 11 Pro Max"));
-        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53"));
+        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53.054 -05:00"));  // sub-seconds and zone
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
         doubleClickFile("with-gps.mov");
         QCOMPARE(text("fabricantl"), QString(": Apple"));
-        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40"));
+        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40 +03:00"));
         QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
     }
