@@ -46,13 +46,6 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     if (found[ExifDigitized]) text("digitized", lastTimestamp(f.DateTimeDigitized));
     if (found[ExifOriginal]) number("original_pos", f.DateTimeOriginalLoc.Offset);
     if (found[ExifDigitized]) number("digitized_pos", f.DateTimeDigitizedLoc.Offset);
-    // A comment that is there but blank (all NULs or blanks, as many cameras write it) gives an empty
-    // remark; only a photo without a comment has no remark key.
-    if (found[ExifComment]) o += ",\"remark\":" + jsonText(remarkText(" " + f.UserCommentValue));
-    if (found[ExifComment] && raw) {
-        text("comment", f.UserComment);
-        number("comment_pos", f.UserCommentLoc.Offset);
-    }
     const TimeExtras& x = meta.times;
     if (!x.offsetOriginal.empty()) text("offset_original", x.offsetOriginal);
     if (!x.offsetDigitized.empty()) text("offset_digitized", x.offsetDigitized);
@@ -61,6 +54,13 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     if (!x.gpsUtc.empty()) text("gps_utc", x.gpsUtc);
     if (meta.clip.present) text("utc", timestampText(meta.clip.utc));
     if (meta.clip.present && found[ExifOriginal]) text("zone", zoneText(meta.clip.zone));
+    // A comment that is there but blank (all NULs or blanks, as many cameras write it) gives an empty
+    // remark; only a photo without a comment has no remark key.
+    if (found[ExifComment]) o += ",\"remark\":" + jsonText(remarkText(" " + f.UserCommentValue));
+    if (found[ExifComment] && raw) {
+        text("comment", f.UserComment);
+        number("comment_pos", f.UserCommentLoc.Offset);
+    }
     return o + "}\n";
 }
 

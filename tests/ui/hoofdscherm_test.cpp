@@ -158,7 +158,7 @@ private slots:
                  (QStringList{"saveproject", "Loadproject", "projectleegmaken", "restorefoto", "streep2", "Eindeprog"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "setup")).join(","),
-                 QString("taal,streep1,,streep3,backupcopy,keepfiledates"));  // the submenu's own action has no name
+                 QString("taal,streep1,,streep3,backupcopy,keepfiledates,copyfiletimes,tripzone"));  // the submenu's own action has no name
         QCOMPARE(names(childOf<QMenu>(w.get(), "diainterval")), (QStringList{"sec1", "sec5", "sec10"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "helpmenu")), (QStringList{"help", "Over"}));
         QVERIFY(action("streep2")->isSeparator());
