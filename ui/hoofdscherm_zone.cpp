@@ -5,7 +5,7 @@
 #include <QCheckBox>
 #include <QInputDialog>
 
-#include "core/options.h"
+#include "session/options.h"
 #include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/quicktime_dates.h"

@@ -17,7 +17,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 #include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
