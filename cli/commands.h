@@ -21,6 +21,7 @@ int cmdExport(const Args& args);
 int cmdRestore(const Args& args);
 int cmdAlign(const Args& args);
 int cmdZone(const Args& args);
+int cmdThumbnail(const Args& args);  // in builds with the picture decoders
 
 // Removes every occurrence of flag (such as "--dry-run") from args; true when there was one.
 bool takeFlag(Args& args, const std::string& flag);

@@ -141,6 +141,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[119] = "spread (s):";
         t[120] = "No photo of this set has GPS time";
         t[121] = "The errors spread over more than two minutes: a photo's GPS time may be stale";
+        // Align sets: the question which camera's clock was right.
+        t[160] = "Which camera's clock was right? The other set is moved onto it.";
         return t;
     }();
     return table;
