@@ -14,7 +14,7 @@
 #include "project/trip_zone.h"
 #include "ui/changedate.h"
 #include "ui/hoofdscherm.h"
-#include "ui/projectlistmodel.h"
+#include "ui/projectpanel.h"
 
 using namespace kavelora;
 
@@ -52,7 +52,7 @@ void hoofdscherm::chooseTripZone() {
     if (chosen < 0) return;
     // Every clip line is shown anew on the zone that results; the photos' lines stay as they are.
     setTripZone(state_.project, chosen == 0 ? std::string() : dialog.textValue().toStdString());
-    projectModel_->reload();
+    projectPanel_->reload();
 }
 
 void hoofdscherm::setCopyFileTimes(bool on) {
@@ -101,5 +101,5 @@ void hoofdscherm::alignSetToGps(int set) {
     state_.ChangeTarget = ChangeNone;
     if (!accepted) return;
     applySetMask(state_.project, set, state_.ChangeMask);
-    projectModel_->reload();
+    projectPanel_->reload();
 }
