@@ -155,6 +155,7 @@ struct PhotoMetadata {
     TimeExtras times;
     std::vector<Sidecar> sidecars;    // found beside the file (only when read from a path)
     bool readable = false;            // false when the file could not be opened or read at all
+    std::string interruptedWrite;     // what was done first about an earlier write cut off part way
 
     bool has(ExifFlag f) const { return found[static_cast<std::size_t>(f)]; }
 };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "metadata/quicktime_dates.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
+#include "metadata/write_intent.h"
 #include "project/sets.h"
 #include "project/trip_zone.h"
 
@@ -33,6 +35,45 @@ struct Closer {
         if (fd >= 0) ::close(fd);
     }
 };
+
+// The name of a sidecar's copy beside the copy dest of source, in the sidecar's own style: "dest.xmp"
+// for "source.xmp", the copy's base name for a raw file's "base.xmp".
+std::string sidecarCopyPath(const std::string& sidecar, const std::string& source, const std::string& dest) {
+    const std::string ext = sidecar.substr(sidecar.size() - 4);  // ".xmp" as the sidecar spells it
+    if (sidecar.size() == source.size() + 4 && sidecar.compare(0, source.size(), source) == 0) return dest + ext;
+    const auto dot = dest.rfind('.');
+    return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
+}
+
+// Writes a sidecar's copy, its dates changed by change, named only once it is whole.
+std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change) {
+    std::string why;
+    const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
+    if (!why.empty()) return "the sidecar " + side.path + " cannot be corrected: " + why;
+    const int in = ::open(side.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return "the sidecar " + side.path + " cannot be read: " + std::strerror(errno);
+    Closer closeIn{in};
+    struct stat src {};
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
+    std::string temp;
+    const int out = createUnnamed(to.substr(0, to.rfind('/')), to.substr(to.rfind('/') + 1), (src.st_mode & 0777) | S_IWUSR, temp);
+    if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
+    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    int err = errno;
+    if (ok) {
+        ok = linkFile(out, temp, to);
+        err = errno;
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+        ::unlink(to.c_str());
+    }
+    if (!ok) return "the copy " + to + " cannot be written: " + std::strerror(err);
+    return {};
+}
 
 // A clip's entry holds its date as shown when it was added: the movie's UTC time on some zone. That
 // zone is the stored date less the clip's UTC time, whatever machine reads it now, so the clip is shown
@@ -50,104 +91,116 @@ void showClipAsEntered(const Project& project, const ProjectEntry& e, PhotoMetad
     showClipOnZone(meta, static_cast<std::int32_t>(zone));
 }
 
-// The name of a sidecar's copy beside the copy dest of source, in the sidecar's own style: "dest.xmp"
-// for "source.xmp", the copy's base name for a raw file's "base.xmp".
-std::string sidecarCopyPath(const std::string& sidecar, const std::string& source, const std::string& dest) {
-    const std::string ext = sidecar.substr(sidecar.size() - 4);  // ".xmp" as the sidecar spells it
-    if (sidecar.size() == source.size() + 4 && sidecar.compare(0, source.size(), source) == 0) return dest + ext;
-    const auto dot = dest.rfind('.');
-    return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
-}
+struct EntryOutcome {
+    std::string reason;  // why the copy was not made; empty when it was (or, in a dry run, would be)
+    std::string dest;
+    bool noSpace = false;
+};
 
-// Writes a sidecar's copy, its dates changed by change, under a temporary name renamed into place.
-std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change, mode_t umaskBits) {
-    std::string why;
-    const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
-    if (!why.empty()) return "the sidecar " + side.path + " cannot be corrected: " + why;
-    const int in = ::open(side.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) return "the sidecar " + side.path + " cannot be read: " + std::strerror(errno);
-    Closer closeIn{in};
-    struct stat src {};
-    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
-    std::string name = to + ".tmp-XXXXXX";
-    const int out = ::mkstemp(name.data());
-    if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
-    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
-              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    const int err = errno;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(name.c_str(), to.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.c_str());
-        return "the copy " + to + " cannot be written: " + std::strerror(err ? err : errno);
-    }
-    return {};
-}
-
-// Why the copy of one entry could not be made; empty when it was made with its dates.
-std::string exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
-                        mode_t umaskBits, std::optional<std::int32_t> tripOffset) {
+// The copy of one entry: everything a real run checks and plans, then (unless a dry run) the write.
+EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
+                         std::optional<std::int32_t> tripOffset) {
+    EntryOutcome o;
     const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
-    if (options.baseName.find('/') != std::string::npos) return "the base name holds a \"/\"";
-
+    if (options.baseName.find('/') != std::string::npos) {
+        o.reason = "the base name holds a \"/\"";
+        return o;
+    }
+    finishInterruptedWrite(e.ProjectPath);
     const int in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
-                                                   : std::string("the photo cannot be read: ") + std::strerror(errno);
+        o.reason = errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
+                                                       : std::string("the photo cannot be read: ") + std::strerror(errno);
+        return o;
     }
     Closer closeIn{in};
     struct stat src {};
-    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the photo is not a file";
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+        o.reason = "the photo is not a file";
+        return o;
+    }
 
-    const std::string dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
+    o.dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
     struct stat there {};
-    if (::lstat(dest.c_str(), &there) == 0) {
-        if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
-        if (sources.count({there.st_dev, there.st_ino}))
-            return dest + " is the photo of a project entry and is left as it is";
+    if (::lstat(o.dest.c_str(), &there) == 0) {
+        if (S_ISDIR(there.st_mode)) o.reason = "a folder stands at " + o.dest;
+        else if (sources.count({there.st_dev, there.st_ino})) o.reason = o.dest + " is the photo of a project entry and is left as it is";
+        else if (options.skipExisting) o.reason = "a file stands at " + o.dest + " and is left as it is";
+        if (!o.reason.empty()) return o;
     }
 
     // The dates go in on the way: both become the entry's corrected timestamp, read from the very
     // file that is copied. A photo without a real original date has nothing to correct.
+    // A project whose zone was set writes it into the offsets the photo has.
     PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
     std::vector<BytePatch> patches;
     TimestampChange change;
+    change.zone = project.Zone;
     if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
         showClipAsEntered(project, e, meta);
         const std::string t = correctedTimestamp(project, i);
-        change = {t, t, project.Zone};
+        change.original = change.digitized = t;
+    }
+    {
         std::string why;
         patches = datePatches(meta, change, why);
-        if (!why.empty()) return "the dates of " + e.ProjectPath + " cannot be set: " + why;
-    } else if (!project.Zone.empty()) {
-        std::string why;
-        patches = datePatches(meta, {{}, {}, project.Zone}, why);
-        if (!why.empty()) return "the zone of " + e.ProjectPath + " cannot be set: " + why;
+        if (!why.empty()) {
+            o.reason = "the dates of " + e.ProjectPath + " cannot be set: " + why;
+            return o;
+        }
+    }
+    if (options.dryRun) {
+        // The sidecars are planned as the real run plans them.
+        for (const Sidecar& side : meta.sidecars) {
+            std::string why;
+            sidecarPatches(side, change, why);
+            if (!why.empty()) {
+                o.reason = "the sidecar " + side.path + " cannot be corrected: " + why;
+                return o;
+            }
+        }
+        return o;
     }
 
-    std::string name = dest + ".tmp-XXXXXX";
-    const int out = ::mkstemp(name.data());
-    if (out < 0) return "the copy " + dest + " cannot be written: " + std::strerror(errno);
-    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
-              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    const int err = errno;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(name.c_str(), dest.c_str()) == 0;
+    // The copy has no name until it is whole (a crash leaves nothing); its mode is the source's plus
+    // owner write, less the umask, given as it is created.
+    std::string temp;
+    const std::string name = o.dest.substr(o.dest.rfind('/') + 1);
+    const int out = createUnnamed(options.folder, name, (src.st_mode & 0777) | S_IWUSR, temp);
+    if (out < 0) {
+        o.noSpace = errno == ENOSPC || errno == EDQUOT;
+        o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(errno);
+        return o;
+    }
+    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    int err = errno;
+    if (ok) {
+        ok = linkFile(out, temp, o.dest);
+        err = errno;
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+        ::unlink(o.dest.c_str());
+    }
     if (!ok) {
-        ::unlink(name.c_str());
-        return "the copy " + dest + " cannot be written: " + std::strerror(err ? err : errno);
+        o.noSpace = err == ENOSPC || err == EDQUOT;
+        o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(err);
+        return o;
     }
     // The sidecars go along under the copy's name.
     for (const Sidecar& side : meta.sidecars) {
-        const std::string why = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, dest), change, umaskBits);
-        if (!why.empty()) return why;
+        o.reason = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, o.dest), change);
+        if (!o.reason.empty()) return o;
     }
     if (options.setMtime) {
-        const auto instant = captureInstant(readExif(dest), parseZone(project.Zone), tripOffset);
-        if (instant && !setModificationTime(dest, *instant))
-            return "the copy " + dest + " was made, but its file time could not be set: " + std::strerror(errno);
+        const auto instant = captureInstant(readExif(o.dest), parseZone(project.Zone), tripOffset);
+        if (instant && !setModificationTime(o.dest, *instant))
+            o.reason = "the copy " + o.dest + " was made, but its file time could not be set: " + std::strerror(errno);
     }
-    return {};
+    return o;
 }
 
 }  // namespace
@@ -158,6 +211,23 @@ std::string prepareExportFolder(const std::string& folderText) {
     if (folder.empty()) return {};
     if (!fileExists(folder)) ::mkdir(folder.c_str(), 0777);
     return isDirectory(folder) ? folder : std::string();
+}
+
+std::vector<std::string> existingCopyNames(const Project& project, const ExportOptions& options) {
+    // A project photo at a copy's name is never replaced (that entry is skipped): not the user's to decide.
+    std::set<FileId> sources;
+    for (const auto& e : project.ProjectTable) {
+        struct stat st {};
+        if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const std::string dest = exportCopyPath(options.folder, options.baseName, i, project.ProjectTable[std::size_t(i)].ProjectPath);
+        struct stat st {};
+        if (::lstat(dest.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !sources.count({st.st_dev, st.st_ino}))
+            names.push_back(dest);
+    }
+    return names;
 }
 
 int progressBarWidth(int index, int fullWidth, long total) {
@@ -180,33 +250,53 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
         struct stat st {};
         if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
     }
-    const mode_t umaskBits = ::umask(0);
-    ::umask(umaskBits);
+
     // A photo without an offset of its own has its date on the trip's zone; on the machine's clock
     // when that zone is the machine's.
     std::optional<std::int32_t> tripOffset;
-    if (options.setMtime) {
+    if (options.setMtime && !options.dryRun) {
         const TripZone zone = tripZone(project);
         if (zone.source != ZoneSource::Machine) tripOffset = zone.seconds;
     }
 
-    // Several entries are copied at once, each whole (read, patch, write, rename) on one thread: the
+    // Several entries are copied at once, each whole (read, patch, write, name) on one thread: the
     // reads of the photos keep the storage busy while the results are reported in list order. Cancel
-    // lets the copies in hand finish, and starts no other.
+    // lets the copies in hand finish, and starts no other. A copy that finds the disk full stops the
+    // export; copies after it that other threads finished meanwhile are removed again.
+    std::atomic<bool> stop{false};
     WorkControl control;
-    control.cancel = progress.cancel;
-    const std::size_t done = forEachInOrder<std::string>(
+    control.cancel = &stop;
+    const std::size_t done = forEachInOrder<EntryOutcome>(
         static_cast<std::size_t>(total),
-        [&](std::size_t i) { return exportEntry(project, static_cast<int>(i), options, sources, umaskBits, tripOffset); },
-        [&](std::size_t i, std::string&& reason) {
-            if (reason.empty())
+        [&](std::size_t i) {
+            if (progress.cancel && progress.cancel->load()) stop = true;
+            return exportEntry(project, static_cast<int>(i), options, sources, tripOffset);
+        },
+        [&](std::size_t i, EntryOutcome&& o) {
+            if (report.outOfSpace) {
+                if (o.reason.empty() && !options.dryRun) ::unlink(o.dest.c_str());
+                return;
+            }
+            if (o.noSpace) {
+                report.outOfSpace = true;
+                report.stoppedAt = static_cast<int>(i);
+                stop = true;
+                return;
+            }
+            if (o.reason.empty()) {
                 ++report.copied;
-            else
-                report.skipped.push_back({static_cast<int>(i), project.ProjectTable[i].ProjectPath, std::move(reason)});
+                report.copies.push_back({static_cast<int>(i), std::move(o.dest)});
+            } else {
+                report.skipped.push_back({static_cast<int>(i), project.ProjectTable[i].ProjectPath, std::move(o.reason)});
+            }
             if (progress.afterCopy) progress.afterCopy(static_cast<int>(i) + 1, total);
+            if (progress.cancel && progress.cancel->load()) stop = true;
         },
         control);
-    report.cancelled = done < static_cast<std::size_t>(total);
+    if (!report.outOfSpace && done < static_cast<std::size_t>(total)) {
+        report.cancelled = true;
+        report.stoppedAt = static_cast<int>(done);
+    }
     return report;
 }
 

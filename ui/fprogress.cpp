@@ -86,6 +86,7 @@ void fProgress::runExport() {
     options.folder = state_.ExportFolder;
     options.baseName = baseName_ ? baseName_() : std::string();
     options.setMtime = state_.CopyFileTimes;
+    options.skipExisting = skipExisting_;
     auto showBar = [&] {
         state_.ExportTotal = total;
         state_.ExportIndex = std::max(0, done.load(std::memory_order_relaxed) - 1);
