@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QKeySequence>
 #include <QScreen>
@@ -69,8 +70,7 @@ namespace {
 
 const QColor PanelGrey(224, 224, 224);
 const QColor FooterGrey(192, 192, 192);
-const char* const NotAvailable = ": niet beschikbaar";
-const char* const MakersLine = "Kavelora 1.0 \u2014 sorts photos and corrects their capture times";
+const char* const ProgramName = "Kavelora 1.0";
 
 QString fromBytes(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
 std::string toBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
@@ -109,6 +109,14 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
     mirrorSettings();
     showStartPicture();
+    // Whatever changes the project passes through its list model: the title follows every change.
+    savedProjectBytes_ = projectBytes();
+    connect(projectModel_, &QAbstractItemModel::modelReset, this, &hoofdscherm::updateTitle);
+    connect(projectModel_, &QAbstractItemModel::layoutChanged, this, &hoofdscherm::updateTitle);
+    connect(projectModel_, &QAbstractItemModel::dataChanged, this, &hoofdscherm::updateTitle);
+    connect(projectModel_, &QAbstractItemModel::rowsInserted, this, &hoofdscherm::updateTitle);
+    connect(projectModel_, &QAbstractItemModel::rowsRemoved, this, &hoofdscherm::updateTitle);
+    updateTitle();
 }
 
 QSize hoofdscherm::minimumInsideTwips() {
@@ -329,7 +337,7 @@ void hoofdscherm::buildPanels() {
     addButton("bExport", "Export");
 
     // Footer.
-    bodeml_ = addLabel("bodeml", MakersLine);
+    bodeml_ = addLabel("bodeml", ProgramName);
     bodeml_->setAlignment(Qt::AlignCenter);
     bodeml_->setFont(captionFont);
     bodeml_->setAutoFillBackground(true);
@@ -364,7 +372,8 @@ void hoofdscherm::buildMenus() {
     setup_->setObjectName("setup");
     taal_ = action(setup_, "taal", "Language");
     separator(setup_, "streep1");
-    QMenu* interval = setup_->addMenu("Dia interval (sec)");
+    QMenu* interval = setup_->addMenu("Slide interval (sec)");
+    diainterval_ = interval;
     interval->setObjectName("diainterval");
     // One checked item at most; a click on the checked item keeps it checked.
     auto* intervals = new QActionGroup(this);
@@ -423,7 +432,10 @@ void hoofdscherm::connectControls() {
     connect(saveproject_, &QAction::triggered, this, &hoofdscherm::saveProjectAs);
     connect(Loadproject_, &QAction::triggered, this, &hoofdscherm::openProject);
     connect(projectleegmaken_, &QAction::triggered, this, &hoofdscherm::resetProject);
-    connect(Eindeprog_, &QAction::triggered, this, [this] { endProgram_(); });
+    // Ends as closing the window does: unsaved work is asked about, the settings are saved.
+    connect(Eindeprog_, &QAction::triggered, this, [this] {
+        if (close()) endProgram_();
+    });
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
@@ -635,6 +647,11 @@ void hoofdscherm::applyLanguage() {
     caption("alignsets", 56);
     restorefoto_->setText(text(57));
     keepfiledates_->setText(text(58));
+    taal_->setText(text(52));
+    diainterval_->setTitle(text(166));
+    backupcopy_->setText(text(167));
+    bodeml_->setText(QString(ProgramName) + " \u2014 " + text(168));
+    updateTitle();
     // The folder pickers take their title from the table when they open.
     FolderBrowser1_->setPickerTitle(text(9));
     FolderBrowser2_->setPickerTitle(text(9));
@@ -742,7 +759,7 @@ void hoofdscherm::showStartPicture() {
 }
 
 void hoofdscherm::setValueLine(QLabel* label, bool found, const QString& value) {
-    label->setText(found ? ": " + value : QString(NotAvailable));
+    label->setText(": " + (found ? value : QString::fromStdString(state_.LanguageTable[161])));
 }
 
 void hoofdscherm::showPhotoInfo(const std::string& path) {
@@ -979,22 +996,81 @@ QString hoofdscherm::chooseProjectFile(bool save) {
 }
 
 void hoofdscherm::openProject() {
+    if (!keepOrDropChanges()) return;
     const QString name = chooseProjectFile(false);
     if (name.isEmpty()) return;
     loadProject(state_.project, toBytes(name));
     projectModel_->reload();
+    markProjectSaved(name);
+}
+
+std::string hoofdscherm::projectBytes() const {
+    std::string bytes;
+    serializeProject(state_.project, bytes);
+    return bytes;
+}
+
+bool hoofdscherm::projectChanged() const { return projectBytes() != savedProjectBytes_; }
+
+void hoofdscherm::markProjectSaved(const QString& name) {
+    savedProjectBytes_ = projectBytes();
+    projectFileName_ = name;
+    updateTitle();
+}
+
+void hoofdscherm::updateTitle() {
+    // "trip.kvo* - Kavelora 1.0" while trip.kvo has unsaved changes.
+    const QString mark = projectChanged() ? "*" : "";
+    setWindowTitle(projectFileName_.isEmpty() ? mark + ProgramName
+                                             : QFileInfo(projectFileName_).fileName() + mark + " - " + ProgramName);
+}
+
+bool hoofdscherm::keepOrDropChanges() {
+    if (!projectChanged()) return true;
+    auto text = [this](int i) { return QString::fromStdString(state_.LanguageTable[std::size_t(i)]); };
+    const QString name = projectFileName_.isEmpty() ? text(165) : QFileInfo(projectFileName_).fileName();
+    QMessageBox box(QMessageBox::Question, ProgramName, text(162).replace("%1", name), QMessageBox::NoButton, this);
+    box.setObjectName("savechanges");
+    QPushButton* save = box.addButton(text(163), QMessageBox::AcceptRole);
+    save->setObjectName("savechangessave");
+    QPushButton* discard = box.addButton(text(164), QMessageBox::DestructiveRole);
+    discard->setObjectName("savechangesdiscard");
+    QPushButton* cancel = box.addButton(text(8), QMessageBox::RejectRole);
+    cancel->setObjectName("savechangescancel");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard) return true;
+    if (box.clickedButton() != save) return false;
+    // Saved where it was loaded from or last saved; a new project asks for its name first.
+    QString target = projectFileName_;
+    if (target.isEmpty()) target = withProjectSuffix(chooseProjectFile(true));
+    if (target.isEmpty()) return false;
+    if (!saveProject(state_.project, toBytes(target))) {
+        showReport(text(11), fromBytes(toBytes(target)), {});
+        return false;
+    }
+    lastProjectName_ = target;
+    markProjectSaved(target);
+    return true;
 }
 
 void hoofdscherm::saveProjectAs() {
     const QString name = withProjectSuffix(chooseProjectFile(true));
     if (name.isEmpty()) return;
     lastProjectName_ = name;
-    saveProject(state_.project, toBytes(name));
+    if (!saveProject(state_.project, toBytes(name))) {
+        showReport(QString::fromStdString(state_.LanguageTable[11]), name, {});
+        return;
+    }
+    markProjectSaved(name);
 }
 
 void hoofdscherm::resetProject() {
+    if (!keepOrDropChanges()) return;
     clearProject(state_.project);
     projectModel_->reload();
+    markProjectSaved(QString());
 }
 
 // ---- Export ----------------------------------------------------------------------------------------
@@ -1099,6 +1175,10 @@ bool hoofdscherm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void hoofdscherm::closeEvent(QCloseEvent* event) {
+    if (!keepOrDropChanges()) {
+        event->ignore();
+        return;
+    }
     saveSettings(state_);
     event->accept();
 }

@@ -207,6 +207,18 @@ private:
 
     QFileDialog* opensave_ = nullptr;
     QString lastProjectName_;
+    // The project file the project was last loaded from or saved to (empty for a new project), and the
+    // bytes it would have been saved as then: the project has unsaved changes while its bytes differ.
+    QString projectFileName_;
+    std::string savedProjectBytes_;
+    std::string projectBytes() const;
+    bool projectChanged() const;
+    void markProjectSaved(const QString& name);
+    void updateTitle();
+    // Asks "Save changes to trip.kvo?" when the project has unsaved changes: Save (true once saved),
+    // Discard (true) or Cancel (false). True at once without changes.
+    bool keepOrDropChanges();
+    QMenu* diainterval_ = nullptr;
     bool keyOnList_ = false;  // a key press on sortlijst is being handled
     bool keptOnScreen_ = false;
     std::string fileFolder_;
