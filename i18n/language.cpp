@@ -141,6 +141,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[166] = "Slide interval (sec)";
         t[167] = "Backup copy";
         t[168] = "sorts photos and corrects their capture times";
+        // The export and the files in its way.
+        t[170] = "Files in the way";
+        t[171] = "files in the export folder already have the names of copies, such as:";
+        t[172] = "Replace";
+        t[173] = "Skip those";
+        t[174] = "The disk is full; the export stopped. Complete copies:";
+        t[175] = "The last complete copy:";
         return t;
     }();
     return table;
