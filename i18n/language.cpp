@@ -139,6 +139,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[136] = "Zoom out";
         t[137] = "Drag a lane sideways, or move it with Shift, Ctrl or Ctrl+Shift and the arrow keys; Enter confirms, Escape cancels";
         t[138] = "Thumbnails";
+        // Align sets: the question which camera's clock was right.
+        t[160] = "Which camera's clock was right? The other set is moved onto it.";
         return t;
     }();
     return table;
