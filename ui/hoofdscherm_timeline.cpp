@@ -1,13 +1,14 @@
 // View > "Trip timeline": the timeline in a window of its own beside the main window, on the window's
 // project. Changes made in the timeline rewrite the project list; changes made in the project list
 // redraw the timeline.
+#include <QListView>
 #include <QScreen>
 #include <QShortcut>
 #include <QVBoxLayout>
 
 #include "session/session.h"
 #include "ui/hoofdscherm.h"
-#include "ui/projectlistmodel.h"
+#include "ui/projectpanel.h"
 #include "ui/triptimeline.h"
 
 using namespace kavelora;
@@ -23,10 +24,11 @@ void hoofdscherm::openTripTimeline() {
         layout->addWidget(timeline_);
         connect(timeline_, &TripTimeline::projectChanged, this, [this] {
             reloadingFromTimeline_ = true;
-            projectModel_->reload();
+            projectPanel_->reload();
             reloadingFromTimeline_ = false;
         });
-        connect(projectModel_, &QAbstractItemModel::modelReset, timeline_, [this] {
+        auto* list = findChild<QListView*>("sortlijst");
+        connect(list->model(), &QAbstractItemModel::modelReset, timeline_, [this] {
             // The timeline's own change comes back here too; it has drawn itself already.
             if (timelineWindow_->isVisible() && !reloadingFromTimeline_) timeline_->reload();
         });
