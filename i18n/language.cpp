@@ -141,8 +141,28 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[119] = "spread (s):";
         t[120] = "No photo of this set has GPS time";
         t[121] = "The errors spread over more than two minutes: a photo's GPS time may be stale";
+        // The trip timeline and the thumbnails.
+        t[130] = "Trip timeline";
+        t[131] = "Confirm";
+        t[132] = "Cancel";
+        t[133] = "Align these";
+        t[134] = "Keeps its time:";
+        t[135] = "Zoom in";
+        t[136] = "Zoom out";
+        t[137] = "Drag a lane sideways, or move it with Shift, Ctrl or Ctrl+Shift and the arrow keys; Enter confirms, Escape cancels";
+        t[138] = "Thumbnails";
         // Align sets: the question which camera's clock was right.
         t[160] = "Which camera's clock was right? The other set is moved onto it.";
+        // The window's own captions: a value line without a value, the question before unsaved work is
+        // dropped, the Setup menu's items, and the grey strip at the bottom.
+        t[161] = "not available";
+        t[162] = "Save changes to %1?";
+        t[163] = "Save";
+        t[164] = "Discard";
+        t[165] = "the new project";
+        t[166] = "Slide interval (sec)";
+        t[167] = "Backup copy";
+        t[168] = "sorts photos and corrects their capture times";
         // The export and the files in its way.
         t[170] = "Files in the way";
         t[171] = "files in the export folder already have the names of copies, such as:";
