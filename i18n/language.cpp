@@ -129,6 +129,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        // The About dialog's link line when no program could open the page.
+        t[190] = "No program to open it was found. Open this file yourself:";
         return t;
     }();
     return table;
