@@ -24,10 +24,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/declararties.h"
 #include "project/project_file.h"
 #include "project/project_list.h"
 #include "project/sets.h"
+#include "session/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/change_values.h"
-#include "core/declararties.h"
 #include "fuzz/fuzz_check.h"
 #include "metadata/timestamps.h"
+#include "session/change_values.h"
+#include "session/declararties.h"
 
 using namespace kavelora;
 

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "core/declararties.h"
 #include "core/fileio.h"
-#include "core/settings.h"
 #include "fuzz/fuzz_check.h"
+#include "session/declararties.h"
+#include "session/settings.h"
 
 using namespace kavelora;
 

@@ -11,7 +11,7 @@
 #include <QShowEvent>
 #include <QToolButton>
 
-#include "core/change_values.h"
+#include "session/change_values.h"
 #include "ui/dialogsupport.h"
 #include "ui/fittedtext.h"
 #include "ui/icons.h"

@@ -1,6 +1,6 @@
 // The timestamp change dialog: six values shown as the components of a new timestamp (absolute view)
 // or as differences to a base timestamp (relative view), stepped by small buttons or typed by hand.
-// The value logic lives in core/change_values.h; this widget maps its controls onto those calls and
+// The value logic lives in session/change_values.h; this widget maps its controls onto those calls and
 // talks to its callers only through the exchange fields of the application state:
 //   in:  ChangeTarget, ChangeBase, ChangeMask, the window title and datecombo (set by the caller)
 //   out: ChangeMask, ChangeResult and datecombo (read by the caller once exec() has returned)
@@ -9,8 +9,8 @@
 #include <QDialog>
 #include <array>
 
-#include "core/change_values.h"
-#include "core/declararties.h"
+#include "session/change_values.h"
+#include "session/declararties.h"
 
 class QCheckBox;
 class QKeyEvent;

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 class commentaarinvoer : public QDialog {
     Q_OBJECT

@@ -4,7 +4,7 @@
 #include <QListWidget>
 #include <algorithm>
 
-#include "core/folder_listing.h"
+#include "project/folder_listing.h"
 
 std::vector<FileListName> listFileNames(const std::string& folder, const kavelora::WorkControl& control) {
     const kavelora::FolderListing listing = kavelora::listPhotoFiles(folder, control);

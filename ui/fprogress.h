@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
 #include "project/export.h"
+#include "session/declararties.h"
 
 class QFrame;
 class QLabel;

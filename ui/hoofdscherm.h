@@ -8,7 +8,7 @@
 
 #include <QMainWindow>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 #include "ui/hoofdscherm_layout.h"
 #include "ui/longwork.h"
 

@@ -1,17 +1,17 @@
 // The main window's operations of aligning sets from same-moment lines, undoing a photo's last save,
 // and keeping file dates. They sit beside hoofdscherm.cpp because each is a short call of the core:
-// the alignment in project/align, the restore in metadata/restore, the option in core/options.
+// the alignment in project/align, the restore in metadata/restore, the option in session/options.
 #include <QAction>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStringList>
 
-#include "core/options.h"
-#include "core/session.h"
 #include "metadata/restore.h"
 #include "metadata/timestamps.h"
 #include "project/align.h"
 #include "project/sets.h"
+#include "session/options.h"
+#include "session/session.h"
 #include "ui/changedate.h"
 #include "ui/hoofdscherm.h"
 #include "ui/projectlistmodel.h"

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/declararties.h"
 #include "core/fileio.h"
 #include "kavelora_version.h"
+#include "session/declararties.h"
 #include "ui/hoofdscherm.h"
 #include "ui/icons.h"
 #include "ui/mnemonics.h"

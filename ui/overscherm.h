@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 class QLabel;
 class QPushButton;

@@ -4,7 +4,7 @@
 
 #include <QAbstractListModel>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 class QAbstractItemView;
 class QItemSelection;

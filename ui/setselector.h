@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 class QComboBox;
 class QLabel;

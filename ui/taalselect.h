@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <vector>
 
-#include "core/declararties.h"
 #include "i18n/language.h"
+#include "session/declararties.h"
 
 class QComboBox;
 class QLabel;

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 class QLabel;
 class QTimer;

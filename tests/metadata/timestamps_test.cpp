@@ -1,8 +1,8 @@
 // Timestamp text and its arithmetic: every carry, the month wrap, the day run-on and the year limit.
 #include <gtest/gtest.h>
 
-#include "core/declararties.h"
 #include "metadata/timestamps.h"
+#include "session/declararties.h"
 
 namespace kavelora {
 namespace {

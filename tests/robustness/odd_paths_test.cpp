@@ -12,9 +12,9 @@
 #include <functional>
 
 #include "core/fileio.h"
-#include "core/settings.h"
 #include "i18n/language.h"
 #include "project/project_file.h"
+#include "session/settings.h"
 #include "tests/support/testutil.h"
 
 using namespace kavelora;

@@ -9,11 +9,11 @@
 #include <set>
 #include <string>
 
-#include "core/declararties.h"
 #include "core/fileio.h"
-#include "core/settings.h"
 #include "i18n/language.h"
 #include "project/project_file.h"
+#include "session/declararties.h"
+#include "session/settings.h"
 #include "tests/robustness/faults.h"
 #include "tests/support/testutil.h"
 

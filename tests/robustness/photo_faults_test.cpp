@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "core/declararties.h"
 #include "metadata/exif_reader.h"
 #include "metadata/timestamp_writer.h"
+#include "session/declararties.h"
 #include "tests/robustness/faults.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"

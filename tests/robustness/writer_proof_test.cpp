@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/declararties.h"
 #include "metadata/exif_reader.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
+#include "session/declararties.h"
 #include "tests/robustness/faults.h"
 #include "tests/support/testutil.h"
 

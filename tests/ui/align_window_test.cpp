@@ -15,7 +15,7 @@
 #include <memory>
 #include <sys/stat.h>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"

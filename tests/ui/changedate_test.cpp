@@ -10,8 +10,8 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/declararties.h"
 #include "i18n/language.h"
+#include "session/declararties.h"
 #include "ui/changedate.h"
 
 using kavelora::Declararties;

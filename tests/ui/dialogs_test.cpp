@@ -10,10 +10,10 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/declararties.h"
 #include "i18n/language.h"
 #include "metadata/exif_reader.h"
 #include "project/project_list.h"
+#include "session/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "ui/changedate.h"

@@ -7,9 +7,9 @@
 #include <QTest>
 #include <cmath>
 
-#include "core/declararties.h"
 #include "core/fileio.h"
 #include "i18n/language.h"
+#include "session/declararties.h"
 #include "ui/helpform.h"
 #include "ui/overscherm.h"
 

@@ -23,8 +23,8 @@
 #include <functional>
 #include <memory>
 
-#include "core/declararties.h"
 #include "metadata/exif_reader.h"
+#include "session/declararties.h"
 #include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"

@@ -10,7 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 #include "ui/hoofdscherm.h"
 #include "ui/largeview_geometry.h"
 #include "ui/toonfotogroot.h"

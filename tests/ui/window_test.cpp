@@ -27,7 +27,7 @@
 #include <map>
 #include <memory>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"

@@ -1,4 +1,4 @@
-#include "core/folder_listing.h"
+#include "project/folder_listing.h"
 
 #include <filesystem>
 

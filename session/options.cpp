@@ -1,10 +1,10 @@
-#include "core/options.h"
+#include "session/options.h"
 
 #include <sys/stat.h>
 
 #include "core/fileio.h"
 #include "core/install_location.h"
-#include "core/settings.h"
+#include "session/settings.h"
 
 namespace kavelora {
 

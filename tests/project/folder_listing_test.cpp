@@ -1,5 +1,5 @@
 // The folder listing of the file panel: which names it shows, and a listing cancelled part way.
-#include "core/folder_listing.h"
+#include "project/folder_listing.h"
 
 #include <gtest/gtest.h>
 

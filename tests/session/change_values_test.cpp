@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "core/change_values.h"
+#include "session/change_values.h"
 
 using namespace kavelora;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/declararties.h"
 #include "metadata/timestamp_writer.h"
+#include "session/declararties.h"
 
 namespace kavelora {
 

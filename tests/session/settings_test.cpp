@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "core/fileio.h"
-#include "core/settings.h"
+#include "session/settings.h"
 #include "tests/support/testutil.h"
 
 using namespace kavelora;
@@ -140,6 +140,28 @@ TEST(Settings, FailedSaveKeepsPreviousFile) {
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(test::readBytes(ini), before);
+}
+
+// Installed under /usr the program keeps its settings in the user's configuration folder only.
+// /usr/bin is writable for root, as in CI: only the rule keeps the file out of it.
+TEST(InstallLocation, SettingsOfAnInstalledProgramGoToTheUserFolder) {
+    const std::string beside = "/usr/bin/Kavelora.ini";
+    if (test::exists(beside)) GTEST_SKIP() << beside << " exists already";
+    test::TempDir config;
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    Declararties s;
+    s.ProgramFolder = "/usr/bin";
+    s.LanguageName = "KaveloraNL.lng";
+    const std::string written = saveSettings(s);
+    const bool wroteBeside = test::exists(beside);
+    if (wroteBeside) ::unlink(beside.c_str());
+    EXPECT_FALSE(wroteBeside);
+    EXPECT_EQ(written, config.path() + "/kavelora/Kavelora.ini");
+    Declararties t;
+    t.ProgramFolder = "/usr/bin";
+    loadSettings(t);
+    EXPECT_EQ(t.LanguageName, "KaveloraNL.lng");
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 namespace kavelora {
 

@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/declararties.h"
+#include "session/declararties.h"
 
 namespace kavelora {
 

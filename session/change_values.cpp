@@ -1,4 +1,4 @@
-#include "core/change_values.h"
+#include "session/change_values.h"
 
 #include <algorithm>
 #include <cstdint>
