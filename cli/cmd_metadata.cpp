@@ -35,7 +35,12 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     auto text = [&](const char* key, const std::string& value) { o += ",\"" + std::string(key) + "\":" + jsonString(value); };
     auto number = [&](const char* key, long long value) { o += ",\"" + std::string(key) + "\":" + std::to_string(value); };
     // The container; absent for a file of no known type.
-    if (meta.type != FileType::Unknown) text("type", std::string(fileTypeName(meta.type)));
+    if (meta.type != FileType::Unknown) {
+        text("type", std::string(fileTypeName(meta.type)));
+        o += ",\"sidecars\":[";
+        for (std::size_t i = 0; i < meta.sidecars.size(); ++i) o += (i ? "," : "") + jsonString(meta.sidecars[i].path);
+        o += "]";
+    }
     if (found[ExifMake]) text("make", f.Make);
     if (found[ExifModel]) text("model", f.Model);
     if (found[ExifWidth]) text("width", f.PixelXDimension);
@@ -141,6 +146,18 @@ int cmdShift(const Args& args) {
         if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
         if (dryRun) {
             std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+            // The sidecars that would change, planned as the real run plans them.
+            for (const Sidecar& side : meta.sidecars) {
+                std::string why;
+                const auto patches = sidecarPatches(side, change, why);
+                if (!why.empty()) {
+                    clearProgressLine();
+                    std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << why << "\n";
+                    status = 1;
+                } else if (!patches.empty()) {
+                    std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
+                }
+            }
             continue;
         }
         const WriteResult r = writeTimestamps(path, meta, change, options);
@@ -152,6 +169,16 @@ int cmdShift(const Args& args) {
         }
         clearProgressLine();
         std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+        // Each sidecar follows its photo; one line for each that changed.
+        for (const SidecarWrite& side : writeSidecarTimestamps(meta, change, options)) {
+            if (!side.result.ok) {
+                clearProgressLine();
+                std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
+                status = 1;
+            } else if (side.result.slotsWritten > 0) {
+                std::printf("%s\t%s\t%s\n", side.path.c_str(), before.c_str(), after.c_str());
+            }
+        }
     }
     return status;
 }

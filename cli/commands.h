@@ -20,6 +20,7 @@ int cmdShow(const Args& args);
 int cmdExport(const Args& args);
 int cmdRestore(const Args& args);
 int cmdAlign(const Args& args);
+int cmdThumbnail(const Args& args);  // in builds with the picture decoders
 
 // Removes every occurrence of flag (such as "--dry-run") from args; true when there was one.
 bool takeFlag(Args& args, const std::string& flag);

@@ -41,6 +41,8 @@ const char* const HelpText =
     "  kavelora-cli align PROJECT.kvo REF LINE [REF2 LINE2]\n"
     "                                                     LINE's set (and drift) from same-moment pairs\n"
     "  kavelora-cli restore FILE...                       put FILE.old back in place of FILE\n"
+    "  kavelora-cli thumbnail [--large] FILE...           the desktop's cached thumbnail of each FILE, made\n"
+    "                                                     where missing or stale: PATH, a tab, the thumbnail\n"
     "  kavelora-cli --help | --version\n"
     "\n"
     "MASK is a change mask: a signed difference for year, month, day, hour, minute and second, such as\n"
@@ -50,6 +52,8 @@ const char* const HelpText =
     "A progress line appears on stderr when it is a terminal and a verb runs for more than a second.\n"
     "shift, set-shift, align and export take --dry-run: one line per file or entry with what would\n"
     "change, its old and its new value; nothing is written.\n"
+    "thumbnail writes 128-pixel thumbnails (256 with --large) into $XDG_CACHE_HOME/thumbnails, where the\n"
+    "desktop's file managers share them.\n"
     "Exit status: 0 done, 1 a file could not be read or written, 2 a usage error.\n";
 
 }  // namespace
@@ -71,7 +75,13 @@ int main(int argc, char** argv) {
         {"info", cmdInfo},   {"shift", cmdShift}, {"add", cmdAdd},         {"sort", cmdSort},
         {"set-shift", cmdSetShift}, {"show", cmdShow}, {"export", cmdExport},
         {"restore", cmdRestore}, {"align", cmdAlign},
+#ifdef KAVELORA_CLI_PICTURES
+        {"thumbnail", cmdThumbnail},
+#endif
     };
+#ifndef KAVELORA_CLI_PICTURES
+    if (verb == "thumbnail") return usageError("thumbnail: this build has no picture decoders (built without the window)");
+#endif
     const auto it = verbs.find(verb);
     if (it == verbs.end()) return usageError("unknown verb '" + verb + "'");
     return it->second(args);

@@ -129,6 +129,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        // Align sets: the question which camera's clock was right.
+        t[160] = "Which camera's clock was right? The other set is moved onto it.";
         // The About dialog's link line when no program could open the page.
         t[190] = "No program to open it was found. Open this file yourself:";
         return t;

@@ -1,5 +1,4 @@
-// The chunked containers whose Exif block is one chunk (WebP, PNG), and TIFF, whose file is the Exif
-// structure itself.
+// The chunked containers whose Exif block is one chunk (WebP, PNG).
 #include <cstring>
 
 #include "metadata/containers.h"
@@ -11,9 +10,6 @@ namespace {
 
 constexpr int MaxChunks = 100000;
 constexpr std::uint64_t MaxExifChunk = 4u << 20;
-// A TIFF is read whole up to this size; the Exif directory of a larger one is not found when it lies
-// beyond (camera TIFFs put it at the end of the picture data).
-constexpr std::uint64_t MaxTiffRead = 256u << 20;
 
 bool startsWith(Bytes b, const char* text) {
     const std::size_t n = std::strlen(text);
@@ -95,14 +91,6 @@ void readPngContainer(ByteSource& src, PhotoMetadata& meta) {
         }
         at += 12 + std::uint64_t{*length};
     }
-}
-
-void readTiffContainer(ByteSource& src, PhotoMetadata& meta) {
-    meta.type = FileType::Tiff;
-    const std::size_t n = static_cast<std::size_t>(std::min(src.size(), MaxTiffRead));
-    const auto block = src.exactly(0, n);
-    if (!block) return;
-    scanExifStructure(*block, 0, 0, meta);
 }
 
 }  // namespace kavelora

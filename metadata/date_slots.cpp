@@ -26,6 +26,41 @@ std::uint32_t crc32(std::string_view bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
+// The slots that keep a date on their own clock: zoneSeconds is the shown time less the slot's own, so
+// the slot moves by exactly as much as the shown time.
+std::optional<std::string> encodeOwnClockSlot(const DateSlot& slot, std::string_view timestamp, std::string& why) {
+    const auto shown = timestampSeconds(timestamp);
+    if (!shown) {
+        why = "not a valid timestamp: " + std::string(timestamp);
+        return std::nullopt;
+    }
+    const std::int64_t own = *shown - slot.zoneSeconds;
+    if (slot.encoding == DateEncoding::UnixSeconds) {
+        if (slot.size != 4 || own < 0 || own > 0xFFFFFFFFll) {
+            why = "the raw file stores its capture time in 32 bits, which cannot hold " + std::string(timestamp);
+            return std::nullopt;
+        }
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>(own >> (8 * i) & 0xFF);
+        return bytes;
+    }
+    const std::string text = timestampText(own);
+    if (text.size() != 19) {
+        why = "a copy of the date cannot hold " + std::string(timestamp);
+        return std::nullopt;
+    }
+    if (slot.encoding == DateEncoding::IptcDate) return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+    if (slot.encoding == DateEncoding::IptcTime) return text.substr(11, 2) + text.substr(14, 2) + text.substr(17, 2);
+    // XMP text: the separators of the form it was written in stay.
+    std::string out = text;
+    if (slot.old.size() == 19) {
+        out[4] = slot.old[4];
+        out[7] = slot.old[7];
+        out[10] = slot.old[10];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<std::string> encodeDateSlot(const DateSlot& slot, std::string_view timestamp, std::string& why) {
@@ -40,6 +75,11 @@ std::optional<std::string> encodeDateSlot(const DateSlot& slot, std::string_view
     case DateEncoding::QuickTime64:
     case DateEncoding::AppleText:
         return encodeQuickTimeSlot(slot, timestamp, why);
+    case DateEncoding::XmpText:
+    case DateEncoding::IptcDate:
+    case DateEncoding::IptcTime:
+    case DateEncoding::UnixSeconds:
+        return encodeOwnClockSlot(slot, timestamp, why);
     }
     why = "unknown kind of date";
     return std::nullopt;

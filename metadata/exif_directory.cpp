@@ -56,6 +56,8 @@ std::string text(Bytes b) { return std::string(reinterpret_cast<const char*>(b.d
 constexpr std::uint16_t TagMake = 0x010F, TagModel = 0x0110, TagExifPointer = 0x8769;
 constexpr std::uint16_t TagOriginal = 0x9003, TagDigitized = 0x9004, TagComment = 0x9286;
 constexpr std::uint16_t TagWidth = 0xA002, TagHeight = 0xA003;
+constexpr std::uint16_t TagModifyDate = 0x0132, TagDngVersion = 0xC612, TagSubDirectories = 0x014A;
+constexpr std::uint16_t TagXmp = 0x02BC, TagPreviewJpeg = 0x002E;
 constexpr std::uint32_t DamagedCount = 32768;  // an entry count this large only comes from damage
 constexpr std::uint32_t TimestampBytes = 19;
 
@@ -72,9 +74,10 @@ struct DateSeen {
 // write must move too.
 class ExifScan {
 public:
-    ExifScan(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta)
-        : t_(tiffStart), fileBase_(blockFileOffset), meta_(meta), f_(meta.fields),
-          block_(block, block.size() > tiffStart && block[tiffStart] == 'M') {}
+    ExifScan(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta, bool copiesOnly,
+             RawDirectoryFacts* facts)
+        : t_(tiffStart), fileBase_(blockFileOffset), meta_(meta), f_(meta.fields), copiesOnly_(copiesOnly),
+          facts_(facts), block_(block, block.size() > tiffStart && block[tiffStart] == 'M') {}
 
     void run() {
         // TIFF header: "II" or "MM", the number 42, the 32-bit offset of IFD0 from T.
@@ -91,10 +94,11 @@ private:
         const auto ifd0 = block_.u32(t_ + 4);
         if (!ifd0) return;
         std::optional<std::uint32_t> exif, next;
-        if (!readDirectory(*ifd0, true, exif, &next)) return;
+        ifd0_ = *ifd0;
+        if (!readDirectory(*ifd0, !copiesOnly_, exif, &next)) return;
         if (exif) {
             std::optional<std::uint32_t> none;
-            if (!readDirectory(*exif, true, none, nullptr)) return;
+            if (!readDirectory(*exif, !copiesOnly_, none, nullptr)) return;
         }
         if (!next || *next == 0) return;
         std::optional<std::uint32_t> exif1;
@@ -126,6 +130,11 @@ private:
                 if (v != 0 && !pointer) pointer = v;
                 continue;
             }
+            if (facts_ && dir == ifd0_) noteRawFact(tag, p);
+            if (tag == TagModifyDate) {
+                noteModifyDate(e, p);
+                continue;
+            }
             if (tag != TagMake && tag != TagModel && tag != TagOriginal && tag != TagDigitized &&
                 tag != TagComment && tag != TagWidth && tag != TagHeight)
                 continue;
@@ -138,6 +147,36 @@ private:
             if (const auto n = block_.u32(at + 2 + 12 * std::uint64_t{*count})) *next = *n;
         }
         return true;
+    }
+
+    // IFD0 entries of a raw file that tell its type or point to a block with more date copies.
+    void noteRawFact(std::uint16_t tag, const std::uint8_t* entry) {
+        const std::uint32_t count = block_.decode32(entry + 4);
+        const std::uint64_t size = itemSize(block_.decode16(entry + 2)) * std::uint64_t{count};
+        const std::uint64_t at = size > 4 ? t_ + std::uint64_t{block_.decode32(entry + 8)} : 0;
+        if (tag == TagDngVersion) facts_->dngVersion = true;
+        if (tag == TagSubDirectories) facts_->subDirectories = true;
+        if (tag == TagXmp && size > 4 && block_.bytes(at, size)) {
+            facts_->xmpOffset = at;
+            facts_->xmpSize = size;
+        }
+        // A preview JPEG (UNDEFINED bytes) anywhere in the file; the caller reads it from the file.
+        if (tag == TagPreviewJpeg && size > 4) {
+            facts_->previewOffset = at;
+            facts_->previewSize = size;
+        }
+    }
+
+    // ModifyDate: a copy of the original date only where it holds the same value (a camera original's);
+    // an edit time stays.
+    void noteModifyDate(std::uint64_t entryAt, const std::uint8_t* entry) {
+        if (block_.decode16(entry + 2) != 2) return;
+        const std::uint64_t size = block_.decode32(entry + 4);
+        if (size < TimestampBytes) return;
+        const std::uint64_t valueAt = size > 4 ? t_ + std::uint64_t{block_.decode32(entry + 8)} : entryAt + 8;
+        const auto value = block_.bytes(valueAt, TimestampBytes);
+        if (!value) return;
+        seen_.push_back({ExifOriginal, static_cast<std::int64_t>(fileBase_ + valueAt), text(*value)});
     }
 
     // One of the seven read tags. entryAt is the entry's offset in the block.
@@ -227,6 +266,9 @@ private:
     std::uint64_t fileBase_;
     PhotoMetadata& meta_;
     ExifFieldsRecord& f_;
+    bool copiesOnly_;
+    RawDirectoryFacts* facts_;
+    std::uint32_t ifd0_ = 0;
     ExifBlock block_;
     std::vector<std::uint32_t> visited_;
     std::vector<DateSeen> seen_;
@@ -234,8 +276,9 @@ private:
 
 }  // namespace
 
-void scanExifStructure(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta) {
-    ExifScan(block, tiffStart, blockFileOffset, meta).run();
+void scanExifStructure(Bytes block, std::size_t tiffStart, std::uint64_t blockFileOffset, PhotoMetadata& meta,
+                       bool copiesOnly, RawDirectoryFacts* facts) {
+    ExifScan(block, tiffStart, blockFileOffset, meta, copiesOnly, facts).run();
 }
 
 }  // namespace kavelora

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "metadata/byte_source.h"
 #include "metadata/photo_metadata.h"
@@ -13,7 +14,8 @@
 namespace kavelora {
 
 // Reads the file at path. Never changes the file and never waits on one that is not a regular file.
-// readable is false when the file could not be opened or read at all (no field is then found).
+// readable is false when the file could not be opened or read at all (no field is then found). The
+// sidecars found beside a file of a known type are read with it.
 PhotoMetadata readExif(const std::string& path);
 
 // The same from a file already open for reading.
@@ -21,6 +23,13 @@ PhotoMetadata readExifFrom(int fd, const std::string& path);
 
 // The same on bytes already in memory (the fuzz targets and tests use it); path is recorded as given.
 PhotoMetadata readExifBytes(Bytes bytes, const std::string& path = {});
+
+// The names a sidecar of the photo at path may have: "path.xmp" (and ".XMP"), and for a raw file the
+// path with its extension replaced by ".xmp" (and ".XMP").
+std::vector<std::string> sidecarCandidates(const std::string& path, FileType type);
+
+// The XMP file at path as a sidecar of photo: its date slots move by as much as photo's shown dates.
+Sidecar readSidecar(const std::string& path, const PhotoMetadata& photo);
 
 // The file's identity now; size -1 when it cannot be looked at.
 FileIdentity fileIdentity(const std::string& path);

@@ -29,7 +29,9 @@ std::string_view extensionOf(std::string_view path) {
 
 bool isListedExtension(std::string_view ext) {
     static constexpr const char* listed[] = {".jpg", ".jpeg", ".heic", ".heif", ".avif", ".webp", ".png",
-                                             ".tif", ".tiff", ".mp4",  ".mov",  ".m4v",  ".3gp"};
+                                             ".tif", ".tiff", ".mp4",  ".mov",  ".m4v",  ".3gp",
+                                             ".cr2", ".cr3",  ".crw",  ".nef",  ".arw",  ".dng",  ".orf",
+                                             ".rw2", ".raf",  ".pef"};
     const std::string lower = lowered(ext);
     for (const char* e : listed)
         if (lower == e) return true;
@@ -45,7 +47,9 @@ std::string copyExtension(std::string_view path) {
     return upper;
 }
 
-// JPEG: FF D8. TIFF: "II" 42 0 or "MM" 0 42. PNG: its 8-byte signature. WebP: "RIFF", size, "WEBP".
+// JPEG: FF D8. TIFF: "II" 42 0 or "MM" 0 42; a CR2 adds "CR" 2 0 at byte 8. ORF: "IIRO", "IIRS" or
+// "MMOR"; RW2: "IIU" 0. CRW: "II", header length (4), "HEAPCCDR". RAF: "FUJIFILMCCD-RAW ". CR3: ISO base
+// media of brand "crx ". PNG: its 8-byte signature. WebP: "RIFF", size, "WEBP".
 // ISO base media: size (4), "ftyp", major brand (4), minor version (4), compatible brands: a HEIF brand
 // makes it a still picture, anything else a clip. Older QuickTime files start with another top-level box.
 FileType sniffFileType(Bytes head) {
@@ -55,7 +59,12 @@ FileType sniffFileType(Bytes head) {
     };
     if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) return FileType::Jpeg;
     if (head.size() >= 4 && ((at(0, "II") && head[2] == 42 && head[3] == 0) || (at(0, "MM") && head[2] == 0 && head[3] == 42)))
-        return FileType::Tiff;
+        return at(0, "II") && at(8, "CR\x02") ? FileType::Cr2 : FileType::Tiff;
+    if (at(0, "IIRO") || at(0, "IIRS") || at(0, "MMOR")) return FileType::Orf;
+    if (at(0, "IIU") && head.size() >= 4 && head[3] == 0) return FileType::Rw2;
+    if (at(0, "II") && at(6, "HEAPCCDR")) return FileType::Crw;
+    if (at(0, "FUJIFILMCCD-RAW")) return FileType::Raf;
+    if (at(4, "ftypcrx ")) return FileType::Cr3;
     if (at(0, "\x89PNG\r\n\x1a\n")) return FileType::Png;
     if (at(0, "RIFF") && at(8, "WEBP")) return FileType::Webp;
     if (at(4, "ftyp")) {

@@ -7,7 +7,8 @@
 namespace kavelora {
 
 // True for the extensions of the types the program reads, without regard to case: .jpg .jpeg .heic
-// .heif .avif .webp .png .tif .tiff .mp4 .mov .m4v .3gp. ext includes its dot.
+// .heif .avif .webp .png .tif .tiff .mp4 .mov .m4v .3gp and the raw files' .cr2 .cr3 .crw .nef .arw
+// .dng .orf .rw2 .raf .pef. ext includes its dot.
 bool isListedExtension(std::string_view ext);
 
 // The extension of an exported copy of the file at path: the source's own extension in upper case,

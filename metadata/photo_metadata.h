@@ -13,11 +13,15 @@
 namespace kavelora {
 
 // The containers the program reads. The "jpeg" flag of the found fields keeps its own meaning: the file
-// starts a JPEG image.
-enum class FileType { Unknown, Jpeg, Heif, Webp, Png, Tiff, QuickTime };
+// starts a JPEG image. The camera raw types after QuickTime are told apart by their content.
+enum class FileType { Unknown, Jpeg, Heif, Webp, Png, Tiff, QuickTime, Cr2, Cr3, Crw, Nef, Arw, Dng, Orf, Rw2, Raf, Pef };
 
-// "jpeg", "heif", "webp", "png", "tiff", "quicktime"; "" for Unknown.
+// "jpeg", "heif", "webp", "png", "tiff", "quicktime", "cr2", "cr3", "crw", "nef", "arw", "dng", "orf",
+// "rw2", "raf", "pef"; "" for Unknown.
 std::string_view fileTypeName(FileType type);
+
+// True for the camera raw types.
+bool isRawType(FileType type);
 
 // Where a value of the Exif block lies in the file it was read from.
 struct FieldLocation {
@@ -62,6 +66,11 @@ enum class DateEncoding {
     QuickTime32,  // big-endian seconds since 1904-01-01 00:00:00 UTC, 4 bytes
     QuickTime64,  // the same, 8 bytes
     AppleText,    // ISO 8601 local time with its zone, "YYYY-MM-DDTHH:MM:SS+hhmm"; only the first 19 bytes change
+    XmpText,      // "YYYY-MM-DDTHH:MM:SS" or "YYYY:MM:DD HH:MM:SS" of an XMP date or a clip's text; the
+                  // separators, and any fraction and zone after the 19 bytes, stay as they are
+    IptcDate,     // IPTC "YYYYMMDD", 8 bytes
+    IptcTime,     // IPTC "HHMMSS", the first 6 bytes of "HHMMSS+hhmm"
+    UnixSeconds,  // little-endian 32-bit seconds since 1970-01-01, the camera's clock read as UTC (CRW)
 };
 
 // One place where a capture date lies. A date may be stored several times (the same tag in IFD0 and in
@@ -98,6 +107,15 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// An XMP file beside a photo ("IMG_1.CR2.xmp", or "IMG_1.xmp" for a raw file) that carries its dates
+// as well. Its date slots move by as much as the photo's shown dates.
+struct Sidecar {
+    std::string path;
+    FileIdentity identity;
+    std::vector<DateSlot> dateSlots;
+    std::string problem;  // why its dates cannot be moved (a date that cannot be read); empty when they can
+};
+
 struct PhotoMetadata {
     std::string path;                 // the file read; empty when read from memory without a name
     FileIdentity identity;            // zero for bytes read from memory
@@ -106,6 +124,7 @@ struct PhotoMetadata {
     ExifFieldsRecord fields;
     std::vector<DateSlot> dateSlots;  // every place a write of the dates changes
     std::vector<ChecksumChunk> checksums;
+    std::vector<Sidecar> sidecars;    // found beside the file (only when read from a path)
     bool readable = false;            // false when the file could not be opened or read at all
 
     bool has(ExifFlag f) const { return found[static_cast<std::size_t>(f)]; }

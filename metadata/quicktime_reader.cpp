@@ -14,11 +14,23 @@
 //       keys version, flags, count (4), per key: size (4), namespace "mdta", the key's name
 //       ilst one box per value, its type the 1-based key index, holding
 //              data: type (4, 1 = UTF-8), locale (4), the value
+//     udta
+//       ©day  text length (2), language (2), the creation date as text ("2019-07-24T11:25:40+0300")
+//       XMP_  an XMP packet
+//   uuid BE7ACFCB-97A9-42E8-9C71-999491E3AFAC (top level): an XMP packet
+//
+// Canon's CR3 is such a file of brand "crx " whose moov holds
+//   uuid 85C0B687-820F-11E0-8111-F4CE462B6A48: boxes CMT1 (a TIFF header and IFD0), CMT2 (a TIFF header
+//        and the Exif directory), CMT3 (the maker note), CMT4 (GPS), among others
+// and whose movie, track and media headers hold the capture time in UTC like a clip's.
+#include <algorithm>
 #include <cstring>
 
 #include "metadata/containers.h"
+#include "metadata/exif_directory.h"
 #include "metadata/iso_boxes.h"
 #include "metadata/quicktime_dates.h"
+#include "metadata/xmp_dates.h"
 
 namespace kavelora {
 
@@ -28,6 +40,12 @@ constexpr int MaxKeys = 1024;
 // 10000-01-01 00:00:00 in seconds since 1904: a 64-bit time at or past it is damage, not a date.
 constexpr std::uint64_t EndOfYear9999 = 253402300800ull + QuickTimeEpochOffset;
 constexpr std::size_t MaxValue = 1024;
+constexpr std::uint64_t MaxXmp = 4u << 20;
+constexpr std::uint64_t MaxCmt = 4u << 20;
+constexpr std::uint8_t XmpUuid[16] = {0xBE, 0x7A, 0xCF, 0xCB, 0x97, 0xA9, 0x42, 0xE8,
+                                      0x9C, 0x71, 0x99, 0x94, 0x91, 0xE3, 0xAF, 0xAC};
+constexpr std::uint8_t CanonUuid[16] = {0x85, 0xC0, 0xB6, 0x87, 0x82, 0x0F, 0x11, 0xE0,
+                                        0x81, 0x11, 0xF4, 0xCE, 0x46, 0x2B, 0x6A, 0x48};
 
 struct TimeField {
     std::uint64_t offset = 0;
@@ -43,7 +61,16 @@ struct Clip {
     std::optional<std::string> make, model;
     std::optional<std::uint64_t> appleDateOffset;
     std::string appleDate;
+    std::optional<std::uint64_t> dayOffset;  // ©day's text
+    std::string day;
+    std::vector<IsoBox> xmp;                 // boxes whose payload (after a uuid: its last part) is XMP
+    std::optional<IsoBox> cmt1, cmt2;        // CR3
 };
+
+bool uuidIs(ByteSource& src, const IsoBox& box, const std::uint8_t (&uuid)[16]) {
+    const auto id = src.exactly(box.payload, 16);
+    return box.is("uuid") && id && std::memcmp(id->data(), uuid, 16) == 0;
+}
 
 // The creation and modification times at the start of a full box's payload (mvhd, tkhd, mdhd).
 bool readTimes(ByteSource& src, const IsoBox& box, Clip& clip, TimeField* creation = nullptr) {
@@ -150,9 +177,69 @@ void readMovie(ByteSource& src, const IsoBox& moov, Clip& clip) {
             readKeys(src, box, clip);
         } else if (box.is("udta")) {
             if (const auto meta = findIsoBox(src, box.payload, box.end, "meta")) readKeys(src, *meta, clip);
+            forEachIsoBox(src, box.payload, box.end, [&](const IsoBox& inner) {
+                if (inner.type == 0xA9646179 /* ©day */ && !clip.dayOffset && inner.payloadSize() >= 4 + 19) {
+                    const Bytes text = src.at(inner.payload + 4, std::min<std::size_t>(inner.payloadSize() - 4, 64));
+                    clip.day.assign(reinterpret_cast<const char*>(text.data()), text.size());
+                    clip.dayOffset = inner.payload + 4;
+                }
+                if (inner.is("XMP_")) clip.xmp.push_back(inner);
+                return true;
+            });
+        } else if (uuidIs(src, box, CanonUuid)) {
+            forEachIsoBox(src, box.payload + 16, box.end, [&](const IsoBox& inner) {
+                if (inner.is("CMT1") && !clip.cmt1) clip.cmt1 = inner;
+                if (inner.is("CMT2") && !clip.cmt2) clip.cmt2 = inner;
+                return true;
+            });
         }
         return true;
     });
+}
+
+// The movie's boxes, and XMP boxes at the top level.
+void readTopLevel(ByteSource& src, Clip& clip) {
+    bool movie = false;
+    forEachIsoBox(src, 0, src.size(), [&](const IsoBox& box) {
+        if (box.is("moov") && !movie) {
+            movie = true;
+            readMovie(src, box, clip);
+        } else if (uuidIs(src, box, XmpUuid)) {
+            clip.xmp.push_back(box);
+        }
+        return true;
+    });
+}
+
+// Every creation and modification time of the headers, as slots that move by as much as the shown time
+// (shown: local seconds).
+void addTimeSlots(ByteSource& src, const Clip& clip, std::int64_t shown, PhotoMetadata& meta) {
+    for (const TimeField& t : clip.times) {
+        if (t.value == 0 || t.value >= EndOfYear9999) continue;
+        const std::int64_t own = static_cast<std::int64_t>(t.value) - QuickTimeEpochOffset;
+        const std::int64_t skew = shown - own;
+        if (skew < INT32_MIN || skew > INT32_MAX) continue;
+        DateSlot slot;
+        slot.field = ExifOriginal;
+        slot.encoding = t.size == 8 ? DateEncoding::QuickTime64 : DateEncoding::QuickTime32;
+        slot.offset = static_cast<std::int64_t>(t.offset);
+        slot.size = t.size;
+        const Bytes old = src.at(t.offset, t.size);
+        slot.old.assign(reinterpret_cast<const char*>(old.data()), old.size());
+        slot.zoneSeconds = static_cast<std::int32_t>(skew);
+        meta.dateSlots.push_back(std::move(slot));
+    }
+}
+
+// The XMP boxes' dates. A uuid box's payload starts with its 16-byte identifier.
+void addXmpBoxSlots(ByteSource& src, const Clip& clip, PhotoMetadata& meta) {
+    for (const IsoBox& box : clip.xmp) {
+        const std::uint64_t at = box.payload + (box.is("uuid") ? 16 : 0);
+        if (at > box.end || box.end - at > MaxXmp) continue;
+        const auto data = src.exactly(at, static_cast<std::size_t>(box.end - at));
+        if (!data) continue;
+        addXmpSlots(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), at, meta, meta.dateSlots);
+    }
 }
 
 std::string leadingByte(ByteSource& src, std::uint64_t offset) {
@@ -165,13 +252,7 @@ std::string leadingByte(ByteSource& src, std::uint64_t offset) {
 void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     meta.type = FileType::QuickTime;
     Clip clip;
-    forEachIsoBox(src, 0, src.size(), [&](const IsoBox& box) {
-        if (box.is("moov")) {
-            readMovie(src, box, clip);
-            return false;
-        }
-        return true;
-    });
+    readTopLevel(src, clip);
 
     if (clip.make) {
         meta.found[ExifMake] = true;
@@ -215,21 +296,7 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     meta.fields.DateTimeOriginalPos = static_cast<std::int32_t>(std::min<std::uint64_t>(position, INT32_MAX));
     meta.fields.DateTimeOriginalLoc = {static_cast<std::int64_t>(position), size, true};
 
-    for (const TimeField& t : clip.times) {
-        if (t.value == 0 || t.value >= EndOfYear9999) continue;
-        const std::int64_t own = static_cast<std::int64_t>(t.value) - QuickTimeEpochOffset;
-        const std::int64_t skew = shown - own;
-        if (skew < INT32_MIN || skew > INT32_MAX) continue;
-        DateSlot slot;
-        slot.field = ExifOriginal;
-        slot.encoding = t.size == 8 ? DateEncoding::QuickTime64 : DateEncoding::QuickTime32;
-        slot.offset = static_cast<std::int64_t>(t.offset);
-        slot.size = t.size;
-        const Bytes old = src.at(t.offset, t.size);
-        slot.old.assign(reinterpret_cast<const char*>(old.data()), old.size());
-        slot.zoneSeconds = static_cast<std::int32_t>(skew);
-        meta.dateSlots.push_back(std::move(slot));
-    }
+    addTimeSlots(src, clip, shown, meta);
     if (clip.appleDateOffset) {
         DateSlot slot;
         slot.field = ExifOriginal;
@@ -240,6 +307,36 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
         slot.zoneSeconds = zone;
         meta.dateSlots.push_back(std::move(slot));
     }
+    // ©day: a text on its own clock, moved by as much as the shown time.
+    if (clip.dayOffset) {
+        if (const auto day = parseAppleDate(clip.day)) {
+            DateSlot slot;
+            slot.field = ExifOriginal;
+            slot.encoding = DateEncoding::XmpText;
+            slot.offset = static_cast<std::int64_t>(*clip.dayOffset);
+            slot.size = 19;
+            slot.old = clip.day.substr(0, 19);
+            slot.zoneSeconds = static_cast<std::int32_t>(std::clamp<std::int64_t>(shown - day->local, INT32_MIN, INT32_MAX));
+            meta.dateSlots.push_back(std::move(slot));
+        }
+    }
+    addXmpBoxSlots(src, clip, meta);
+}
+
+void readCr3Container(ByteSource& src, PhotoMetadata& meta) {
+    meta.type = FileType::Cr3;
+    Clip clip;
+    readTopLevel(src, clip);
+    // CMT2 (the Exif directory) before CMT1 (IFD0), so that IFD0's ModifyDate is matched against the
+    // original date it copies.
+    for (const auto& cmt : {clip.cmt2, clip.cmt1}) {
+        if (!cmt || cmt->payloadSize() > MaxCmt) continue;
+        const auto block = src.exactly(cmt->payload, static_cast<std::size_t>(cmt->payloadSize()));
+        if (block) scanExifStructure(*block, 0, cmt->payload, meta);
+    }
+    // The headers' times are UTC; the Exif date is the camera's local time.
+    if (const auto shown = shownSeconds(meta, ExifOriginal)) addTimeSlots(src, clip, *shown, meta);
+    addXmpBoxSlots(src, clip, meta);
 }
 
 }  // namespace kavelora

@@ -290,3 +290,40 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
 }
 
 }  // namespace kavelora
+
+namespace kavelora {
+
+namespace {
+
+PhotoMetadata sidecarAsPhoto(const Sidecar& sidecar) {
+    PhotoMetadata m;
+    m.path = sidecar.path;
+    m.identity = sidecar.identity;
+    m.dateSlots = sidecar.dateSlots;
+    m.readable = true;
+    return m;
+}
+
+}  // namespace
+
+std::vector<BytePatch> sidecarPatches(const Sidecar& sidecar, const TimestampChange& change, std::string& why) {
+    if (!sidecar.problem.empty()) {
+        why = sidecar.problem;
+        return {};
+    }
+    return datePatches(sidecarAsPhoto(sidecar), change, why);
+}
+
+std::vector<SidecarWrite> writeSidecarTimestamps(const PhotoMetadata& read, const TimestampChange& change,
+                                                 const WriteOptions& options) {
+    std::vector<SidecarWrite> done;
+    for (const Sidecar& sidecar : read.sidecars) {
+        SidecarWrite w{sidecar.path, {}};
+        if (!sidecar.problem.empty()) w.result.error = sidecar.problem;
+        else w.result = writeTimestamps(sidecar.path, sidecarAsPhoto(sidecar), change, options);
+        done.push_back(std::move(w));
+    }
+    return done;
+}
+
+}  // namespace kavelora

@@ -33,6 +33,22 @@ struct WriteResult {
 WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
                             const WriteOptions& options = {});
 
+// What became of one sidecar of a photo whose dates were written.
+struct SidecarWrite {
+    std::string path;
+    WriteResult result;  // ok with slotsWritten 0 when the sidecar holds no date
+};
+
+// Moves the dates of each sidecar of read (XMP beside the photo) by as much as change moves the photo's
+// shown dates, each sidecar patched in place with its own ".old" backup as options say. A sidecar whose
+// dates cannot be read is not written; its result names why.
+std::vector<SidecarWrite> writeSidecarTimestamps(const PhotoMetadata& read, const TimestampChange& change,
+                                                 const WriteOptions& options = {});
+
+// The patches that a change of the photo's dates makes in a sidecar; empty with why set when one cannot
+// be made.
+std::vector<BytePatch> sidecarPatches(const Sidecar& sidecar, const TimestampChange& change, std::string& why);
+
 // Copies the open file in (of the given size) into out with the patches put in on the way. Returns false
 // when a read or write fails or a patch lies outside the file.
 bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches);

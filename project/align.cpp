@@ -262,17 +262,25 @@ AlignResult alignFromTwoPairs(const Project& p, int ref1, int line1, int ref2, i
     return result;
 }
 
-AlignResult alignSelection(const Project& p, std::vector<int> selected) {
+AlignResult alignSelection(const Project& p, std::vector<int> selected) { return alignSelection(p, std::move(selected), 0); }
+
+AlignResult alignSelection(const Project& p, std::vector<int> selected, int referenceSet) {
     std::sort(selected.begin(), selected.end());
-    if (selected.size() == 2) return alignFromPair(p, selected[0], selected[1]);
-    if (selected.size() != 4) return failure(AlignError::Selection);
+    if (selected.size() != 2 && selected.size() != 4) return failure(AlignError::Selection);
     for (int i : selected)
         if (!inRange(p, i)) return failure(AlignError::OutOfRange);
-    const int refSet = setOf(p.ProjectTable[std::size_t(selected[0])]);
+    const int upperSet = setOf(p.ProjectTable[std::size_t(selected[0])]);
+    bool chosenIsThere = false;
+    for (int i : selected) chosenIsThere = chosenIsThere || (referenceSet != 0 && setOf(p.ProjectTable[std::size_t(i)]) == referenceSet);
+    const int refSet = chosenIsThere ? referenceSet : upperSet;
     // In each pair the line of the reference set is the reference, whichever of the two stands above.
     auto ordered = [&](int upper, int lower) {
         return setOf(p.ProjectTable[std::size_t(lower)]) == refSet ? std::pair{lower, upper} : std::pair{upper, lower};
     };
+    if (selected.size() == 2) {
+        const auto [ref, line] = ordered(selected[0], selected[1]);
+        return alignFromPair(p, ref, line);
+    }
     const auto [ref1, line1] = ordered(selected[0], selected[1]);
     const auto [ref2, line2] = ordered(selected[2], selected[3]);
     return alignFromTwoPairs(p, ref1, line1, ref2, line2);

@@ -75,6 +75,9 @@ AlignResult alignFromTwoPairs(const Project& p, int ref1, int line1, int ref2, i
 // reference; four are two pairs, the two upper lines the first pair and the two lower the second,
 // the upper line's set the reference, each pair one line of each set.
 AlignResult alignSelection(const Project& p, std::vector<int> selected);
+// The same with the reference set chosen by the user: referenceSet, when it is the set of one of the
+// lines, keeps its times and the other set moves; any other value means the upper line's set.
+AlignResult alignSelection(const Project& p, std::vector<int> selected, int referenceSet);
 
 // Puts the own masks of a result into the project. The caller then gives the set its mask and
 // rewrites the set's lines as a set shift does (applySetMask), after the user has seen the mask.

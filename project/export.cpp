@@ -31,6 +31,40 @@ struct Closer {
     }
 };
 
+// The name of a sidecar's copy beside the copy dest of source, in the sidecar's own style: "dest.xmp"
+// for "source.xmp", the copy's base name for a raw file's "base.xmp".
+std::string sidecarCopyPath(const std::string& sidecar, const std::string& source, const std::string& dest) {
+    const std::string ext = sidecar.substr(sidecar.size() - 4);  // ".xmp" as the sidecar spells it
+    if (sidecar.size() == source.size() + 4 && sidecar.compare(0, source.size(), source) == 0) return dest + ext;
+    const auto dot = dest.rfind('.');
+    return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
+}
+
+// Writes a sidecar's copy, its dates changed by change, under a temporary name renamed into place.
+std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change, mode_t umaskBits) {
+    std::string why;
+    const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
+    if (!why.empty()) return "the sidecar " + side.path + " cannot be corrected: " + why;
+    const int in = ::open(side.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) return "the sidecar " + side.path + " cannot be read: " + std::strerror(errno);
+    Closer closeIn{in};
+    struct stat src {};
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
+    std::string name = to + ".tmp-XXXXXX";
+    const int out = ::mkstemp(name.data());
+    if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
+    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
+              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    const int err = errno;
+    if (::close(out) != 0) ok = false;
+    if (ok) ok = ::rename(name.c_str(), to.c_str()) == 0;
+    if (!ok) {
+        ::unlink(name.c_str());
+        return "the copy " + to + " cannot be written: " + std::strerror(err ? err : errno);
+    }
+    return {};
+}
+
 // Why the copy of one entry could not be made; empty when it was made with its dates.
 std::string exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
                         mode_t umaskBits) {
@@ -58,10 +92,12 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
     // file that is copied. A photo without a real original date has nothing to correct.
     const PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
     std::vector<BytePatch> patches;
+    TimestampChange change;
     if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
         const std::string t = correctedTimestamp(project, i);
+        change = {t, t};
         std::string why;
-        patches = datePatches(meta, {t, t}, why);
+        patches = datePatches(meta, change, why);
         if (!why.empty()) return "the dates of " + e.ProjectPath + " cannot be set: " + why;
     }
 
@@ -76,6 +112,11 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
     if (!ok) {
         ::unlink(name.c_str());
         return "the copy " + dest + " cannot be written: " + std::strerror(err ? err : errno);
+    }
+    // The sidecars go along under the copy's name.
+    for (const Sidecar& side : meta.sidecars) {
+        const std::string why = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, dest), change, umaskBits);
+        if (!why.empty()) return why;
     }
     return {};
 }

@@ -78,6 +78,23 @@ void loadValuesFromTimestamp(Declararties& s, std::string_view timestamp) { load
 
 void loadValuesFromMask(Declararties& s, std::string_view mask) { loadValues(s, mask, MaskPieces); }
 
+std::string maskEffectText(std::string_view mask, const std::string& yearWord, const std::string& monthWord) {
+    long piece[6];
+    for (int f = 0; f < 6; ++f) piece[f] = readNumberPiece(mask, MaskPieces[f].first, MaskPieces[f].length);
+    const char* const minus = "\xE2\x88\x92";
+    const auto sign = [minus](long v) { return std::string(v < 0 ? minus : "+"); };
+    std::string out;
+    if (piece[0] != 0) out += sign(piece[0]) + std::to_string(piece[0] < 0 ? -piece[0] : piece[0]) + " " + yearWord + " ";
+    if (piece[1] != 0) out += sign(piece[1]) + std::to_string(piece[1] < 0 ? -piece[1] : piece[1]) + " " + monthWord + " ";
+    const long long seconds = piece[2] * 86400LL + piece[3] * 3600LL + piece[4] * 60LL + piece[5];
+    const long long magnitude = seconds < 0 ? -seconds : seconds;
+    out += sign(seconds < 0 ? -1 : 0);
+    const long long hours = magnitude / 3600;
+    out += (hours < 10 ? "0" : "") + std::to_string(hours) + ":" + padNumber(long(magnitude / 60 % 60), 2) + ":" +
+           padNumber(long(magnitude % 60), 2);
+    return out;
+}
+
 long changeValue(const Declararties& s, int field) {
     switch (field) {
     case FieldYear: return s.ChangeYear;

@@ -122,6 +122,12 @@ void restoreChangeExchange(Declararties& s, const ChangeExchange& saved);
 // 99999 as the seconds gives 59 (absolute) or 99 (relative).
 void commitHandEntry(Declararties& s, const std::string& typed, bool relative);
 
+// What a set's mask does to its photos' times, as the set-mode dialog and the information panel show it:
+// the days, hours, minutes and seconds taken together as one signed time "+HH:MM:SS" or "−HH:MM:SS"
+// (U+2212; hours past 24 when days are in it), preceded by the years and months, each signed, when they
+// are not zero ("+1 Year −2 Month +00:00:00", with the words given). "+0000-01+13..." is "−00:47:00".
+std::string maskEffectText(std::string_view mask, const std::string& yearWord, const std::string& monthWord);
+
 // The value of a field, and the text its value label shows (plain decimal, "-" when negative).
 long changeValue(const Declararties& s, int field);
 std::string changeValueText(const Declararties& s, int field);

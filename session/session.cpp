@@ -44,8 +44,15 @@ WriteResult saveShownPhoto(Declararties& s, bool keepMtime) {
     WriteOptions options;
     options.backup = s.BackupCopy;
     options.keepMtime = keepMtime;
-    const WriteResult r = writeTimestamps(s.Shown.path, s.Shown, change, options);
-    if (r.ok) showPhoto(s, s.Shown.path);
+    WriteResult r = writeTimestamps(s.Shown.path, s.Shown, change, options);
+    if (!r.ok) return r;
+    // The sidecars follow the photo; one that could not be written is said like the photo's failure.
+    for (const SidecarWrite& side : writeSidecarTimestamps(s.Shown, change, options)) {
+        if (side.result.ok) continue;
+        r.ok = false;
+        r.error += (r.error.empty() ? "" : "; ") + ("sidecar " + side.path + ": " + side.result.error);
+    }
+    showPhoto(s, s.Shown.path);
     return r;
 }
 

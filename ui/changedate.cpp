@@ -1,6 +1,7 @@
 #include "ui/changedate.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@
 #include "ui/dialogsupport.h"
 #include "ui/fittedtext.h"
 #include "ui/icons.h"
+#include "ui/stepfield.h"
 
 namespace {
 
@@ -86,7 +88,8 @@ void changedate::buildControls() {
     const QIcon downIcon = kavelora::kaveloraIcon(kavelora::IconKind::StepDown);
     for (int k = 0; k < 6; ++k) {
         captions_[k] = label(CaptionNames[k], DesignCaptions[k]);
-        values_[k] = label(ValueNames[k], DesignValues[k]);
+        values_[k] = new StepField(DesignValues[k], this);
+        values_[k]->setObjectName(ValueNames[k]);
         whiteField(values_[k]);
         values_[k]->setAlignment(Qt::AlignCenter);
         values_[k]->setCursor(Qt::IBeamCursor);
@@ -122,15 +125,26 @@ void changedate::buildControls() {
     auto button = [this](const char* name, const QString& text) {
         auto* b = new ElidedPushButton(text, this);
         b->setObjectName(name);
-        b->setAutoDefault(false);  // Enter typed into the value box must not press a button
+        // Enter on a focused button presses it; elsewhere it is OK. The hand-entry box takes its own Enter.
+        b->setAutoDefault(true);
         return b;
     };
     resetdate_ = button("resetdate", "Reset");
     okknop_ = button("okknop", "OK");
     dannuleerbut_ = button("dannuleerbut", "Annuleren");
+    okknop_->setDefault(true);
+    setTabOrder();
     connect(resetdate_, &QPushButton::clicked, this, [this] { resetClicked(); });
     connect(okknop_, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(dannuleerbut_, &QPushButton::clicked, this, [this] { cancelClicked(); });
+}
+
+void changedate::setTabOrder() {
+    // Reading order: the six values, the check boxes, then the buttons.
+    std::vector<QWidget*> chain(values_.begin(), values_.end());
+    for (QWidget* w : std::initializer_list<QWidget*>{chkcrelatief_, datecombo_, resetdate_, okknop_, dannuleerbut_})
+        chain.push_back(w);
+    for (std::size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
 void changedate::placeControls() {
@@ -232,15 +246,24 @@ void changedate::activate() {
     refresh();
     fitCaptions();
     updateAccessibleNames();
+    values_[0]->setFocus(Qt::OtherFocusReason);
 }
 
 void changedate::refresh() { refresh(relative()); }
 
 void changedate::refresh(bool relativeView) {
     kavelora::refreshChangeDialog(state_, relativeView);
-    for (int k = 0; k < 6; ++k)
-        values_[k]->setText(QString::fromStdString(kavelora::changeValueText(state_, k + 1)));
-    newdat_->setText(latin1(state_.ChangeResult));
+    static constexpr long AbsoluteLow[6] = {0, 1, 1, 0, 0, 0}, AbsoluteHigh[6] = {9999, 12, 31, 23, 59, 59};
+    for (int k = 0; k < 6; ++k) {
+        values_[k]->setValueText(QString::fromStdString(kavelora::changeValueText(state_, k + 1)));
+        const long wide = k == 0 ? 9999 : 99;
+        values_[k]->setRange(relativeView ? -wide : AbsoluteLow[k], relativeView ? wide : AbsoluteHigh[k]);
+    }
+    // A set has no time of its own: the new time is what the mask does to each of its photos.
+    const auto& t = state_.LanguageTable;
+    newdat_->setText(state_.ChangeTarget == kavelora::ChangeSet
+                         ? QString::fromStdString(kavelora::maskEffectText(state_.ChangeMask, t[80], t[81]))
+                         : latin1(state_.ChangeResult));
 }
 
 void changedate::commitPending() { commitPending(relative()); }
@@ -288,9 +311,16 @@ bool changedate::filterHandEntryKey(QKeyEvent* event) {
     case Qt::Key_Right:
     case Qt::Key_Home:
     case Qt::Key_End:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
         return false;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: {
+        // Tab ends the entry as Enter does and goes on to the next control.
+        const int field = state_.ChangeEditField;
+        commitPending();
+        if (field >= kavelora::FieldYear && field <= kavelora::FieldSecond) values_[field - 1]->setFocus(Qt::TabFocusReason);
+        focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     default:
         break;
     }
@@ -320,14 +350,16 @@ bool changedate::filterHandEntryKey(QKeyEvent* event) {
         box.selectionStart = box.caret;
     }
     const auto result = kavelora::filterHandEntryKey(box, typed, relative());
+    const int field = state_.ChangeEditField;
+    QWidget* back = field >= kavelora::FieldYear && field <= kavelora::FieldSecond ? static_cast<QWidget*>(values_[field - 1]) : this;
     switch (result.action) {
     case kavelora::HandEntryAction::Commit:
         commitPending();
-        setFocus(Qt::OtherFocusReason);
+        back->setFocus(Qt::OtherFocusReason);
         break;
     case kavelora::HandEntryAction::Drop:
         dropPending();
-        setFocus(Qt::OtherFocusReason);
+        back->setFocus(Qt::OtherFocusReason);
         break;
     case kavelora::HandEntryAction::Edit:
         handinvoer_->setText(QString::fromStdString(result.box.text));
@@ -337,9 +369,29 @@ bool changedate::filterHandEntryKey(QKeyEvent* event) {
     return true;
 }
 
+bool changedate::filterFieldKey(int field, QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        stepClicked(field, event->key() == Qt::Key_Up);
+        return true;
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || !(text[0].isDigit() || text[0] == '-') || text[0].unicode() > 0x7f) return false;
+    // The box opens with the value selected, so the key typed replaces it.
+    openHandEntry(field);
+    return filterHandEntryKey(event);
+}
+
 bool changedate::eventFilter(QObject* watched, QEvent* event) {
     if (watched == handinvoer_ && event->type() == QEvent::KeyPress)
         return filterHandEntryKey(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::KeyPress)
+        for (int k = 0; k < 6; ++k)
+            if (watched == values_[k]) return filterFieldKey(k + 1, static_cast<QKeyEvent*>(event));
     // The middle button would paste the selection past the key filter.
     if (watched == handinvoer_ && (event->type() == QEvent::MouseButtonPress ||
                                    event->type() == QEvent::MouseButtonRelease) &&
@@ -351,6 +403,7 @@ bool changedate::eventFilter(QObject* watched, QEvent* event) {
             return false;
         for (int k = 0; k < 6; ++k) {
             if (watched == values_[k]) {
+                values_[k]->setFocus(Qt::MouseFocusReason);
                 openHandEntry(k + 1);
                 return true;
             }

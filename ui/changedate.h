@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class StepField;
 
 class changedate : public QDialog {
     Q_OBJECT
@@ -50,6 +51,9 @@ private:
     void dropPending();
     void openHandEntry(int field);
     bool filterHandEntryKey(QKeyEvent* event);
+    // Keys on a value field that has the focus: digits and the minus start a hand entry, the arrow keys step.
+    bool filterFieldKey(int field, QKeyEvent* event);
+    void setTabOrder();
     bool relative() const;
 
     void stepClicked(int field, bool up);
@@ -68,7 +72,7 @@ private:
     QLabel* newdat_ = nullptr;
     // Indexed by field number - 1: year, month, day, hour, minute, second.
     std::array<QLabel*, 6> captions_{};
-    std::array<QLabel*, 6> values_{};
+    std::array<StepField*, 6> values_{};
     std::array<QToolButton*, 6> ups_{};
     std::array<QToolButton*, 6> downs_{};
     QLineEdit* handinvoer_ = nullptr;

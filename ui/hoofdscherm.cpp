@@ -923,14 +923,18 @@ void hoofdscherm::shiftSetMask() {
     state_.SelectedSet = 0;
     const int set = chooseSet();
     if (set < 1 || set > 15) return;
+    // The dialog edits the set's mask itself: it opens on it and shows what it does, on no time of its own.
+    const int caller = state_.ChangeTarget;
     state_.ChangeTarget = ChangeSet;
     state_.ChangeMask = state_.project.SetShift[set];
-    state_.ChangeBase = applyShift("0000:00:00 00:00:00", state_.ChangeMask, state_.ChangeTarget);
-    const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
+    state_.ChangeBase = "0000:00:00 00:00:00";
+    const QString title = QString::fromStdString(state_.LanguageTable[26]) + " - SET " +
+                          QString::number(set).rightJustified(2, '0');
     bool combine = true;
     const bool accepted = openChangeDialog(title, combine);
-    // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended.
-    state_.ChangeTarget = ChangeNone;
+    // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended; the photo
+    // shown keeps its own mode, so its date dialog opens for it again.
+    state_.ChangeTarget = caller == ChangeSet ? ChangeNone : caller;
     if (!accepted) return;
     applySetShift(set, state_.ChangeMask);
 }

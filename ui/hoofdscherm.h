@@ -213,6 +213,10 @@ private:
     std::string shownPicture_;
 
     changedate* changedate_ = nullptr;
+    // Align sets: for each pair of sets (lower number first), the set whose clock the user said was right.
+    std::map<std::pair<int, int>, int> rightClock_;
+    // Asks which of two sets had the right clock, naming each with the camera of one of its lines; 0 on Cancel.
+    int askRightClock(int setA, const std::string& photoA, int setB, const std::string& photoB);
     Setselector* Setselector_ = nullptr;
     Taalselect* Taalselect_ = nullptr;
     fProgress* fProgress_ = nullptr;

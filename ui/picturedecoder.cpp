@@ -1,21 +1,27 @@
 #include "ui/picturedecoder.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QTransform>
 
 #include <libheif/heif.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libswscale/swscale.h>
 }
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "metadata/containers.h"
+#include "metadata/embedded_thumbnail.h"
 
 namespace kavelora {
 
@@ -39,12 +45,45 @@ FileType typeOf(const QString& path) {
     return sniffFileType(Bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }
 
+// The camera's Exif thumbnail of a JPEG (a few kilobytes), when it is at least as large as the picture
+// shown: upright by the main picture's orientation, and with the black bars cut off that cameras add
+// when the thumbnail's shape (4:3) differs from the picture's.
+QImage exifThumbnailFitting(const QString& path, const QSize& want, QImageIOHandler::Transformations turn,
+                            const QSize& upright) {
+    QByteArray bytes = QByteArray::fromStdString(readExifThumbnail(QFile::encodeName(path).toStdString()));
+    if (bytes.isEmpty()) return {};
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setAutoTransform(false);
+    QImage thumb = reader.read();
+    if (thumb.isNull()) return {};
+    if (turn & QImageIOHandler::TransformationMirror) thumb = thumb.mirrored(true, false);
+    if (turn & QImageIOHandler::TransformationFlip) thumb = thumb.mirrored(false, true);
+    if (turn & QImageIOHandler::TransformationRotate90) thumb = thumb.transformed(QTransform().rotate(90));
+    const QSize shape = upright.scaled(thumb.size(), Qt::KeepAspectRatio);
+    if (shape.width() < want.width() || shape.height() < want.height()) return {};
+    const QRect inner((thumb.width() - shape.width()) / 2, (thumb.height() - shape.height()) / 2, shape.width(),
+                      shape.height());
+    return scaledTo(thumb.copy(inner), want);
+}
+
 // Qt's plugins: JPEG is scaled while it is decoded; the size applies before the picture is turned.
-QImage decodeWithQt(const QString& path, const QSize& fit, QSize* natural) {
+QImage decodeWithQt(const QString& path, const QSize& fit, QSize* natural, FileType type) {
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    if (type == FileType::Jpeg && stored.isValid() && !stored.isEmpty() && fit.isValid() && !fit.isEmpty()) {
+        const QSize upright = turned ? stored.transposed() : stored;
+        const QSize want = fitted(upright, fit);
+        if (want != upright) {
+            QImage thumb = exifThumbnailFitting(path, want, reader.transformation(), upright);
+            if (!thumb.isNull()) {
+                if (natural) *natural = upright;
+                return thumb;
+            }
+        }
+    }
     if (stored.isValid() && !stored.isEmpty()) {
         const QSize upright = turned ? stored.transposed() : stored;
         if (natural) *natural = upright;
@@ -113,6 +152,18 @@ void drawFilmMark(QImage& image) {
         painter.fillRect((strip - hole) / 2, y, hole, hole, QColor(235, 235, 235));
 }
 
+// The quarter turns, clockwise, that show the stream's frames upright: its display matrix holds the
+// counter-clockwise angle of the turn the player applies.
+int clockwiseTurn(const AVStream* stream) {
+    size_t size = 0;
+    const std::uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(std::int32_t)) return 0;
+    const double angle = av_display_rotation_get(reinterpret_cast<const std::int32_t*>(matrix));
+    if (std::isnan(angle)) return 0;
+    const int quarter = static_cast<int>(std::lround(-angle / 90.0));
+    return ((quarter % 4) + 4) % 4 * 90;
+}
+
 // FFmpeg: the first frame of the clip's best video stream, scaled while it is converted to RGB.
 QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
     // A damaged clip is no news to the user: its frame is simply not shown.
@@ -146,18 +197,35 @@ QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
         if (!more && !got) break;
     }
     if (!got || frame->width <= 0 || frame->height <= 0) return {};
-    const QSize own(frame->width, frame->height);
-    if (natural) *natural = own;
-    const QSize want = fitted(own, fit);
+    // A phone held upright stores its frames lying down and turns the track by its display matrix.
+    const int turn = clockwiseTurn(format->streams[stream]);
+    const bool sideways = turn == 90 || turn == 270;
+    const QSize stored(frame->width, frame->height);
+    const QSize upright = sideways ? stored.transposed() : stored;
+    if (natural) *natural = upright;
+    QSize want = fitted(upright, fit);
+    if (sideways) want.transpose();
     std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler(
         sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), want.width(),
                        want.height(), AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr),
         sws_freeContext);
     if (!scaler) return {};
+    // The scaler writes whole blocks of pixels, past the end of a row whose width is not a multiple of its
+    // block: it gets a buffer of its own with padded rows and a spare row, and the picture is copied out.
+    const int rowBytes = want.width() * 4;
+    const int padded = (rowBytes + 63) / 64 * 64 + 64;
+    std::vector<std::uint8_t> scaled(static_cast<std::size_t>(padded) * static_cast<std::size_t>(want.height() + 1) + 64);
+    std::uint8_t* aligned = scaled.data() + (64 - reinterpret_cast<std::uintptr_t>(scaled.data()) % 64) % 64;
+    std::uint8_t* planes[4] = {aligned, nullptr, nullptr, nullptr};
+    const int strides[4] = {padded, 0, 0, 0};
+    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides) != want.height())
+        return {};
     QImage image(want, QImage::Format_ARGB32);
-    std::uint8_t* planes[1] = {image.bits()};
-    const int strides[1] = {static_cast<int>(image.bytesPerLine())};
-    sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+    if (image.isNull()) return {};
+    for (int y = 0; y < want.height(); ++y)
+        std::memcpy(image.scanLine(y), aligned + static_cast<std::size_t>(y) * static_cast<std::size_t>(padded),
+                    static_cast<std::size_t>(rowBytes));
+    if (turn != 0) image = image.transformed(QTransform().rotate(turn));
     drawFilmMark(image);
     return image;
 }
@@ -167,10 +235,11 @@ QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
 QImage decodePicture(const QString& path, const QSize& fit, QSize* natural) {
     if (natural) *natural = QSize();
     if (path.isEmpty()) return {};
-    switch (typeOf(path)) {
+    const FileType type = typeOf(path);
+    switch (type) {
         case FileType::Heif: return decodeHeif(path, fit, natural);
         case FileType::QuickTime: return decodeClip(path, fit, natural);
-        default: return decodeWithQt(path, fit, natural);
+        default: return decodeWithQt(path, fit, natural, type);
     }
 }
 

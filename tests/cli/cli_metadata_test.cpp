@@ -134,7 +134,7 @@ TEST(CliInfo, ExactLineWithBytesAsCodePoints) {
     const RunResult r = runCli({"info", "--raw", dir.file("a.jpg")});
     EXPECT_EQ(r.status, 0);
     const std::string before(1, j.bytes[j.commentPos - 1]);
-    EXPECT_EQ(r.out, "{\"path\":\"" + dir.file("a.jpg") + "\",\"jpeg\":true,\"type\":\"jpeg\",\"make\":\"Caf\xC3\xA9\",\"height\":\"3000\","
+    EXPECT_EQ(r.out, "{\"path\":\"" + dir.file("a.jpg") + "\",\"jpeg\":true,\"type\":\"jpeg\",\"sidecars\":[],\"make\":\"Caf\xC3\xA9\",\"height\":\"3000\","
                      "\"original\":\"2009:07:15 10:20:30\",\"digitized\":\"2009:07:15 10:20:30\","
                      "\"original_pos\":" + std::to_string(j.originalPos) +
                      ",\"digitized_pos\":" + std::to_string(j.digitizedPos) + ",\"remark\":\"\\\"q\\\"\\u0001\",\"comment\":\"" +
@@ -155,7 +155,7 @@ TEST(CliInfo, UnreadableFilesAreNamedAndTheRestRead) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(field(out[0], "original"), "2009:07:15 10:20:30");
     // Cut short inside its Exif segment: a JPEG whose metadata is not taken.
-    EXPECT_EQ(out[1], "{\"path\":\"" + dir.file("cut.jpg") + "\",\"jpeg\":true,\"type\":\"jpeg\"}");
+    EXPECT_EQ(out[1], "{\"path\":\"" + dir.file("cut.jpg") + "\",\"jpeg\":true,\"type\":\"jpeg\",\"sidecars\":[]}");
 
     EXPECT_EQ(runCli({"info"}).status, 2);
 }

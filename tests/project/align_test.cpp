@@ -239,5 +239,23 @@ TEST(AlignSets, SelectionOrdersPairsByTheUpperLinesSet) {
     EXPECT_EQ(pair.set, 2);  // the upper line's set is the reference
 }
 
+// The user says which camera was right: that set keeps its times and the other moves, whichever line
+// stands above; a set that is not among the lines leaves the upper line's set as the reference.
+TEST(AlignSets, ChosenReferenceSetKeepsItsTimes) {
+    Project p = project({entry(1, 2, "2021:07:01 09:00:00"), entry(2, 1, "2021:07:01 10:00:00"),
+                         entry(3, 2, "2021:07:22 08:59:00"), entry(4, 1, "2021:07:22 10:00:00")});
+    for (const auto& lines : {std::vector<int>{0, 1}, std::vector<int>{0, 1, 2, 3}}) {
+        const AlignResult r = alignSelection(p, lines, 1);
+        ASSERT_TRUE(r.ok()) << alignErrorText(r.error);
+        EXPECT_EQ(r.set, 2);
+        EXPECT_EQ(r.referenceSet, 1);
+        const Project q = applied(p, r);
+        EXPECT_EQ(corrected(q, 0), "2021:07:01 10:00:00");
+        EXPECT_EQ(corrected(q, 1), "2021:07:01 10:00:00");
+        EXPECT_EQ(alignSelection(p, lines, 2).set, 1);
+        EXPECT_EQ(alignSelection(p, lines, 7).set, 1);  // not among the lines: the upper line's set stays
+    }
+}
+
 }  // namespace
 }  // namespace kavelora

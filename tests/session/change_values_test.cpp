@@ -318,4 +318,21 @@ TEST(ChangeDialog, ValueLabelsArePlainDecimal) {
     EXPECT_EQ(changeValueText(s, FieldSecond), "-99");
 }
 
+// A set's mask read as what it does to the set's times: the pieces of a day and below taken together.
+TEST(ChangeDialog, MaskEffectTakesDayAndTimeTogether) {
+    const std::string minus = "\xE2\x88\x92";
+    const struct {
+        const char* mask;
+        std::string shown;
+    } cases[] = {
+        {"+0000+00+00-01-13+00", minus + "01:13:00"},     // Align's result for a clock 1 h 13 min fast
+        {"+0000+00+00+02+07+00", "+02:07:00"},
+        {"+0000+00+00-01+13+00", minus + "00:47:00"},     // pieces of both signs: their sum
+        {"+0000+00+01+02+00+00", "+26:00:00"},            // a day is 24 hours
+        {"-0001+02+00+00+00-05", minus + "1 Year +2 Month " + minus + "00:00:05"},
+        {"    :  :     :  :  ", "+00:00:00"},             // the blank mask of a set never shifted
+    };
+    for (const auto& c : cases) EXPECT_EQ(maskEffectText(c.mask, "Year", "Month"), c.shown) << c.mask;
+}
+
 }  // namespace

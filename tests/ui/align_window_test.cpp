@@ -2,10 +2,13 @@
 // set mode), "Restore photo from backup" in the File menu, and "Keep file dates" under Setup.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
@@ -23,14 +26,19 @@
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
 #include "ui/reportdialog.h"
+#include "ui/setselector.h"
+#include "ui/stepfield.h"
 
 using kavelora::Declararties;
 using namespace kavelora::test;
 
 namespace {
 
-void writePhoto(const std::string& path, const char* original) {
+void writePhoto(const std::string& path, const char* original, const char* make = "Canon",
+                const char* model = "Canon EOS 40D") {
     ExifImage img;
+    img.make = std::string(make);
+    img.model = std::string(model);
     img.original = std::string(original);
     img.digitized = std::string(original);
     writeBytes(path, buildJpeg(img).bytes);
@@ -71,15 +79,26 @@ private:
             first = false;
         }
     }
+    // Answers the question which camera's clock was right with the button of `set`; hands back the
+    // question and the two buttons' captions.
+    void answerRightClock(int set, QString* question = nullptr, QStringList* choices = nullptr) {
+        whenShown<QMessageBox>([=](QMessageBox* box) {
+            if (question) *question = box->text();
+            if (choices)
+                for (int n = 1; n <= 15; ++n)
+                    if (auto* b = box->findChild<QPushButton*>("rightset" + QString::number(n))) *choices << b->text();
+            QTest::mouseClick(childOf<QPushButton>(box, qPrintable("rightset" + QString::number(set))), Qt::LeftButton);
+        });
+    }
     // The second camera runs 58 minutes 30 seconds fast and loses a minute in three weeks. Sorted on
     // date, the lines are: 1 a0 (SET 01), 2 b0 (SET 02), 3 b2 (SET 02), 4 a1 (SET 01), 5 b1 (SET 02);
     // a0 and b0, a1 and b1 were taken at the same moments.
     void addTwoCameras() {
         writePhoto(camera1->file("a0.jpg"), "2021:07:01 10:00:00");
         writePhoto(camera1->file("a1.jpg"), "2021:07:22 10:00:00");
-        writePhoto(camera2->file("b0.jpg"), "2021:07:01 10:58:30");
-        writePhoto(camera2->file("b1.jpg"), "2021:07:22 10:57:30");
-        writePhoto(camera2->file("b2.jpg"), "2021:07:11 12:00:00");
+        writePhoto(camera2->file("b0.jpg"), "2021:07:01 10:58:30", "Apple", "iPhone 12");
+        writePhoto(camera2->file("b1.jpg"), "2021:07:22 10:57:30", "Apple", "iPhone 12");
+        writePhoto(camera2->file("b2.jpg"), "2021:07:11 12:00:00", "Apple", "iPhone 12");
         addFolder(camera1->path(), 0);
         addFolder(camera2->path(), 1);
         click("Datumsort");
@@ -133,11 +152,12 @@ private slots:
             QCOMPARE(QString::fromStdString(s->ChangeBase), QString("0000:00:00 00:00:00"));  // replaced, not added to
             QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
         });
+        answerRightClock(1);
         click("alignsets");
         QCOMPARE(title, QString("Align sets - SET 02"));
         QCOMPARE(QString::fromStdString(mask), QString("+0000+00+00+00-58-30"));
         QCOMPARE(s->project.SetShift[2], mask);
-        QCOMPARE(s->ChangeTarget, 0);
+        QCOMPARE(s->ChangeTarget, 2);  // the line's photo shown keeps its own mode
         QCOMPARE(shown(1), shown(0));
         QCOMPARE(shown(2), std::string("2021:07:11  |  11:01:30"));
         QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2021:07:01  |  10:00:00"));
@@ -153,6 +173,7 @@ private slots:
             title = d->windowTitle();
             QTest::mouseClick(childOf<QPushButton>(d, "dannuleerbut"), Qt::LeftButton);
         });
+        answerRightClock(1);
         click("alignsets");
         QCOMPARE(title, QString("Align sets - SET 02 - own masks replaced: 1"));
         QCOMPARE(s->project.SetShift[2], std::string("+0000+00+00+00+30+00"));
@@ -163,11 +184,97 @@ private slots:
         addTwoCameras();
         selectLines({0, 1, 3, 4});
         whenShown<changedate>([](changedate* d) { QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton); });
+        answerRightClock(1);
         click("alignsets");
         QCOMPARE(shown(1), shown(0));
         QCOMPARE(shown(4), shown(3));
         // 10 d 1:01:30 into the 21 d less a minute between the pairs: 60 s * 867690 / 1814340 = 28.7 s -> 29 s.
         QCOMPARE(shown(2), std::string("2021:07:11  |  11:01:59"));
+    }
+
+    // Camera B's line on top: the user says camera A (SET 01) was right, so SET 02 moves onto it, though its
+    // line stands above. The next alignment of the same two sets does not ask again.
+    void theUserSaysWhichClockWasRight() {
+        addTwoCameras();
+        // B's line moved above A's, as a user may arrange them.
+        clickLine(1);
+        click("omhoog");
+        QVERIFY(s->project.ProjectTable[0].ProjectPath.find("b0.jpg") != std::string::npos);
+        selectLines({0, 1});
+        QString question;
+        QStringList choices;
+        answerRightClock(1, &question, &choices);
+        whenShown<changedate>([](changedate* d) { QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton); });
+        click("alignsets");
+        QCOMPARE(question, QString::fromStdString(s->LanguageTable[160]));
+        QCOMPARE(choices, (QStringList{"SET 01 - Canon EOS 40D", "SET 02 - Apple iPhone 12"}));
+        QCOMPARE(s->project.SetShift[2], std::string("+0000+00+00+00-58-30"));
+        QCOMPARE(s->project.SetShift[1], kavelora::BlankMask);
+        QCOMPARE(shown(0), std::string("2021:07:01  |  10:00:00"));
+        QCOMPARE(shown(1), std::string("2021:07:01  |  10:00:00"));
+
+        // Remembered: the second pair is aligned without the question.
+        bool asked = false;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            asked = true;
+            box->reject();
+        });
+        whenShown<changedate>([](changedate* d) { QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton); });
+        selectLines({3, 4});
+        click("alignsets");
+        QVERIFY(!asked);
+        QCOMPARE(shown(4), shown(3));
+        QCOMPARE(shown(3), std::string("2021:07:22  |  10:00:00"));
+        deletePendingPollers();
+    }
+
+    // "Shift date" on a set: the dialog is titled with the set, shows what the mask does to its photos (the
+    // same on reopening), and afterwards the date dialog of the photo shown is the photo's again.
+    void setShiftThenThePhotosOwnDateDialog() {
+        addTwoCameras();
+        auto* files = child<QListWidget>("File1");
+        QListWidgetItem* b0 = files->findItems("b0.jpg", Qt::MatchExactly).value(0);
+        QVERIFY(b0);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(b0).center());
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, files->visualItemRect(b0).center());
+        QCOMPARE(child<QLabel>("datorgl")->text(), QString(": 2021:07:01 10:58:30"));
+
+        const QString minus = QString(QChar(0x2212));
+        QStringList titles, effects;
+        for (int round = 0; round < 2; ++round) {
+            whenShown<Setselector>([](Setselector* d) {
+                childOf<QComboBox>(d, "setselectie")->setCurrentIndex(1);
+                QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+            });
+            whenShown<changedate>([&, round](changedate* d) {
+                titles << d->windowTitle();
+                if (round == 0) {
+                    QTest::mouseClick(childOf<QWidget>(d, "uurdown"), Qt::LeftButton);
+                    for (int i = 0; i < 13; ++i) QTest::mouseClick(childOf<QWidget>(d, "minuutdown"), Qt::LeftButton);
+                }
+                effects << childOf<QLabel>(d, "newdat")->text();
+                QTest::mouseClick(childOf<QPushButton>(d, round == 0 ? "okknop" : "dannuleerbut"), Qt::LeftButton);
+            });
+            click("ZetSetmasker");
+        }
+        QCOMPARE(titles, (QStringList{"Shift date - SET 02", "Shift date - SET 02"}));
+        QCOMPARE(effects, (QStringList{minus + "01:13:00", minus + "01:13:00"}));
+        QCOMPARE(s->project.SetShift[2], std::string("+0000+00+00-01-13+00"));
+
+        // The photo's own date dialog: its date, the absolute view, and OK changes the date shown.
+        bool relative = true;
+        QString current;
+        whenShown<changedate>([&](changedate* d) {
+            relative = childOf<QCheckBox>(d, "chkcrelatief")->isChecked();
+            current = childOf<QLabel>(d, "curdat")->text();
+            QTest::mouseClick(childOf<QWidget>(d, "jaarup"), Qt::LeftButton);
+            QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+        });
+        click("editdatorg");
+        QVERIFY(!relative);
+        QCOMPARE(current, QString("2021:07:01 10:58:30"));
+        QCOMPARE(child<QLabel>("datorgl")->text(), QString(": 2022:07:01 10:58:30"));
+        QVERIFY(child<QPushButton>("savefotobutton")->isEnabled());
     }
 
     void wrongSelectionIsRefusedWithAMessage() {

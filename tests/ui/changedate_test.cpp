@@ -45,6 +45,11 @@ private:
             all << value(name);
         return all;
     }
+    QWidget* focused() { return dialog->focusWidget(); }
+    // Each key to whatever has the focus at that moment, as a keyboard sends it.
+    void typeKeys(const char* keys) {
+        for (const char* k = keys; *k; ++k) QTest::keyClick(focused(), *k);
+    }
     QLineEdit* box() { return child<QLineEdit>("handinvoer"); }
     void click(const char* name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton); }
     void clickTimes(const char* name, int times) {
@@ -90,16 +95,25 @@ private slots:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("newTime");
+        QTest::addColumn<QString>("newShown");
         QTest::addColumn<QString>("newMask");
         QTest::newRow("file: base taken apart, zero mask")
             << 1 << "2009:07:15 10:20:30" << "    :  :     :  :  " << false << true
-            << QStringList{"2009", "7", "15", "10", "20", "30"} << "2009:07:15 10:20:30" << ZeroMask;
+            << QStringList{"2009", "7", "15", "10", "20", "30"} << "2009:07:15 10:20:30" << "2009:07:15 10:20:30"
+            << ZeroMask;
         QTest::newRow("entry: base with its mask, view locked")
             << 2 << "2009:07:15 10:20:30" << "+0000+00+00+01+00+00" << false << false
-            << QStringList{"2009", "7", "15", "11", "20", "30"} << "2009:07:15 11:20:30" << "+0000+00+00+01+00+00";
+            << QStringList{"2009", "7", "15", "11", "20", "30"} << "2009:07:15 11:20:30" << "2009:07:15 11:20:30"
+            << "+0000+00+00+01+00+00";
+        // A set has no time of its own: "New time" shows what the mask does to its photos.
         QTest::newRow("set: mask differences, view locked")
-            << 3 << "0000:00:00 02:00:00" << "+0000+00+00+02+00+00" << true << false
-            << QStringList{"0", "0", "0", "2", "0", "0"} << "0000:00:00 04:00:00" << "+0000+00+00+02+00+00";
+            << 3 << "0000:00:00 00:00:00" << "+0000+00+00+02+00+00" << true << false
+            << QStringList{"0", "0", "0", "2", "0", "0"} << "0000:00:00 02:00:00" << "+02:00:00"
+            << "+0000+00+00+02+00+00";
+        QTest::newRow("set: a clock 1 h 13 min fast")
+            << 3 << "0000:00:00 00:00:00" << "+0000+00+00-01-13+00" << true << false
+            << QStringList{"0", "0", "0", "-1", "-13", "0"} << "0000:00:00 00:00:00" << QString::fromUtf8("\u221201:13:00")
+            << "+0000+00+00-01-13+00";
     }
     void activation() {
         QFETCH(int, target);
@@ -110,9 +124,61 @@ private slots:
         QTEST(child<QCheckBox>("chkcrelatief")->isEnabled(), "enabled");
         QTEST(values(), "shown");
         QCOMPARE(value("curdat"), base);
-        QTEST(value("newdat"), "newTime");
+        QTEST(value("newdat"), "newShown");
         QTEST(QString::fromStdString(s.ChangeMask), "newMask");
-        QTEST(QString::fromStdString(s.ChangeResult), "newTime");
+        if (target != 3) QTEST(QString::fromStdString(s.ChangeResult), "newTime");
+    }
+
+    // By keyboard alone: the dialog opens on the year, Tab goes through the six values, the check boxes and
+    // the buttons in reading order; digits typed on a value replace it, the arrow keys step it, and Enter,
+    // outside the hand-entry box, is OK.
+    void keyboardReachesEveryField() {
+        s.ChangeTarget = 1;
+        s.ChangeBase = "2009:07:15 10:20:30";
+        s.ChangeMask = "";
+        QStringList visited;
+        QTimer::singleShot(0, dialog, [&] {
+            dialog->activateWindow();
+            QTest::qWaitForWindowActive(dialog);
+            QWidget* focus = focused();
+            visited << (focus ? focus->objectName() : QString());
+            for (int i = 0; i < 11; ++i) {
+                QTest::keyClick(focused(), Qt::Key_Tab);
+                visited << focused()->objectName();
+            }
+            // Back to the year: type a new one, Tab commits it and moves on to the month.
+            child<QWidget>("jaarw")->setFocus();
+            typeKeys("2011");
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            visited << focused()->objectName();
+            QTest::keyClick(focused(), Qt::Key_Up);   // month 7 -> 8
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            QTest::keyClick(focused(), Qt::Key_Down);  // day 15 -> 14
+            QTest::keyClick(focused(), Qt::Key_Return);
+        });
+        QCOMPARE(dialog->exec(), int(QDialog::Accepted));
+        QCOMPARE(visited, (QStringList{"jaarw", "maandw", "dagw", "uurw", "minuutw", "secondew", "chkcrelatief",
+                                       "datecombo", "resetdate", "okknop", "dannuleerbut", "jaarw", "maandw"}));
+        QCOMPARE(QString::fromStdString(s.ChangeResult), QString("2011:08:14 10:20:30"));
+    }
+
+    // Enter on a focused button presses that button; Enter in the hand-entry box only ends the entry.
+    void enterInTheBoxCommitsOnly() {
+        s.ChangeTarget = 1;
+        s.ChangeBase = "2009:07:15 10:20:30";
+        s.ChangeMask = "";
+        bool stillOpen = false;
+        QTimer::singleShot(0, dialog, [&] {
+            dialog->activateWindow();
+            QTest::qWaitForWindowActive(dialog);
+            typeKeys("2012");
+            QTest::keyClick(focused(), Qt::Key_Return);
+            stillOpen = dialog->isVisible();
+            child<QWidget>("dannuleerbut")->setFocus();
+            QTest::keyClick(focused(), Qt::Key_Return);
+        });
+        QCOMPARE(dialog->exec(), int(QDialog::Rejected));
+        QVERIFY(stillOpen);
     }
 
     void captionsComeFromTheLanguageTable() {
@@ -274,7 +340,7 @@ private slots:
         click(label.toLatin1());
         for (int i = 0; i < keys.size(); ++i) {
             // Keys go where the keyboard focus is, as they would from a keyboard.
-            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
+            QWidget* target = focused() ? focused() : dialog;
             const QChar c = keys[i];
             if (c == '\b') QTest::keyClick(target, Qt::Key_Backspace);
             else if (c == '\r') QTest::keyClick(target, Qt::Key_Return);

@@ -32,7 +32,7 @@ private slots:
         QTest::newRow("webp") << "HTC_Desire.webp" << QSize(776, 909) << false;
         QTest::newRow("png") << "sampleWithExifData.png" << QSize(256, 256) << false;
         QTest::newRow("tiff 16-bit grey") << "Issue_151.tif" << QSize(1280, 964) << false;
-        QTest::newRow("mov") << "with-gps.mov" << QSize(568, 320) << true;
+        QTest::newRow("mov") << "with-gps.mov" << QSize(320, 568) << true;
         QTest::newRow("mp4") << "with-gps.mp4" << QSize(1920, 1080) << true;
         QTest::newRow("3gp") << "sample.3gp" << QSize(176, 144) << true;
     }
@@ -58,6 +58,41 @@ private slots:
             for (int x = 1; x < qMin(30, image.width()); ++x) holes = holes || qGray(image.pixel(x, y)) > 200;
         }
         QCOMPARE(edgeDark && holes, clip);
+    }
+
+    // Every type opened at the sizes the window asks for (the information panel, the large view on a big
+    // screen, larger than the picture itself), twice over, as a user opens, closes and opens again. Run
+    // under AddressSanitizer or valgrind, a write past a row or past the picture shows here.
+    void opensLargeAndAgain_data() {
+        QTest::addColumn<QString>("file");
+        for (const char* file : {"with-gps.mov", "with-gps.mp4", "sample.3gp", "IMG_5195.HEIC", "HTC_Desire.webp",
+                                 "sampleWithExifData.png", "Issue_151.tif"})
+            QTest::newRow(file) << QString(file);
+    }
+
+    void opensLargeAndAgain() {
+        QFETCH(QString, file);
+        if (formatsDir().isEmpty()) QSKIP("samples folder absent");
+        for (const QSize fit : {QSize(1920, 1080), QSize(333, 251), QSize(4000, 4000), QSize(1366, 768)}) {
+            for (int again = 0; again < 2; ++again) {
+                const QImage image = kavelora::decodePicture(formatsDir() + "/" + file, fit);
+                QVERIFY(!image.isNull());
+                QVERIFY(image.width() <= fit.width() && image.height() <= fit.height());
+                // Every row holds picture, down to the last one: nothing was written beside the rows.
+                QVERIFY(qAlpha(image.pixel(image.width() - 1, image.height() - 1)) == 255);
+            }
+        }
+    }
+
+    // A phone held upright records its clip lying down, with the track turned by a quarter: the frame
+    // is shown the way it was filmed, taller than wide, the film mark on its left.
+    void clipIsUprightByTrackRotation() {
+        if (formatsDir().isEmpty()) QSKIP("samples folder absent");
+        QSize own;
+        const QImage image = kavelora::decodePicture(formatsDir() + "/with-gps.mov", QSize(800, 800), &own);
+        QCOMPARE(own, QSize(320, 568));
+        QCOMPARE(image.size(), QSize(320, 568));
+        QVERIFY(qGray(image.pixel(0, image.height() / 2)) < 25);
     }
 
     void cutFilesGiveNoPicture_data() {
