@@ -1,44 +1,36 @@
-// The main window: created at start-up, lives until the program ends. Four panels (photo information,
-// project list, file selection, export), the footer and the menu bar; every operation calls the core.
+// The main window: created at start-up, lives until the program ends. It composes the four panels
+// (photo information, project list, file selection, export) and the footer on its inside, places them
+// from the window's size, builds the menus, owns the dialogs and routes the commands that need more
+// than one panel or a dialog.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 
 #include <QMainWindow>
 
 #include "session/declararties.h"
 #include "ui/hoofdscherm_layout.h"
-#include "ui/longwork.h"
 
 class QAction;
-class QActionGroup;
-class QCheckBox;
-class QComboBox;
-class QFileDialog;
 class QLabel;
-class QLineEdit;
-class QListView;
-class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QPushButton;
-class QToolButton;
-class FolderBrowser;
-class ProjectListModel;
+
+class ExportPanel;
+class FilePanel;
+class InfoPanel;
+class ProjectPanel;
 
 class changedate;
 class Setselector;
 class Taalselect;
-class fProgress;
 class commentaarinvoer;
 class Toonfotogroot;
 class Helpform;
 class overscherm;
-
-// The name "Save project" stores under: as chosen, with ".kvo" added unless it ends so in any case.
-QString withProjectSuffix(const QString& name);
 
 // What scherm hands the layout for an inside size (pixels, below the menu bar).
 kavelora::SchermInput schermInputFor(QSize inside, int taskBarPixels, double twipsPerPixel);
@@ -69,10 +61,9 @@ public:
     // Operations started by the controls, public so that the window can be driven as the user would.
     void openPhotoFromFileList(QListWidgetItem* item);
     void showPhotoInfo(const std::string& path);
+    // The pencil buttons of the information panel, through the change dialog (hoofdscherm_commands.cpp).
     void editOriginalDate();
     void editDigitizedDate();
-    void savePhoto();
-    void updateSaveButton();
     void showReport(const QString& title, const QString& heading, const QStringList& lines);
     void setFileFolder(const QString& folder);
     // The paths given on the command line: a folder is listed in the file panel; for photos, the first
@@ -82,72 +73,41 @@ public:
     // project's lines are rewritten, off the event loop's thread.
     void applySetShift(int set, const std::string& mask);
     // "Align sets" on the selected lines, "Restore photo from backup", "Keep file dates"
-    // (hoofdscherm_align.cpp).
+    // (hoofdscherm_commands.cpp).
     void alignSets();
     void restoreShownPhoto();
     void setKeepFileDates(bool on);
     // The folder File1 lists, as native path bytes.
-    const std::string& fileFolder() const { return fileFolder_; }
+    const std::string& fileFolder() const;
     // The path of the picture Image1 shows (empty before the first photo).
-    const std::string& shownPicturePath() const { return shownPicture_; }
+    const std::string& shownPicturePath() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildPanels();
     void buildMenus();
-    void connectControls();
+    void connectPanels();
+    void chainTabOrder();
     void mirrorSettings();
     void setSlideInterval(int code);
-    QLabel* addLabel(const char* name, const QString& caption);
-    QPushButton* addButton(const char* name, const QString& caption);
-    QToolButton* addPictureButton(const char* name);
-    QWidget* addShape(const char* name, const QColor& colour);
-    void place(const kavelora::ControlRects& rects);
-    void fitCaptions();
     void applyMnemonics();
-    void applyAccessibleNames();
     QSize frameExtra() const;
     QSize startSize() const;
     void keepOnScreen();
-    void showStartPicture();
-    QWidget* control(const std::string& name) const;
-    void setValueLine(QLabel* label, bool found, const QString& value);
-    void loadPreview(const std::string& path);
     void updateRestoreAction();
 
-    // Project list operations.
-    void addFiles();
-    void deleteEntries();
-    void moveUp();
-    void moveDown();
-    void sortDates();
-    void selectAllLines();
-    void deselectAllLines();
-    void selectAllFilesInList();
-    void entryClicked(int row);
+    // Commands that need a dialog.
     void selectSetLines();
     void shiftSetMask();
-    // Project file commands.
-    void openProject();
-    void saveProjectAs();
-    void resetProject();
-    QString chooseProjectFile(bool save);
-    void startExport();
-    // The progress dialog's texts for long work: label and count are language-table numbers (0: none).
-    longwork::Texts longWorkTexts(int label, int count) const;
-
-    // The dialogs, each created on first use and kept.
     // True when the user left the dialog with OK.
     bool openChangeDialog(const QString& title, bool& datecomboChecked);
     int chooseSet();
     void openLanguageDialog();
-    void runExportDialog();
     void openRemarkDialog();
     void openLargeView();
     void runSlideShow();
@@ -156,33 +116,12 @@ private:
 
     kavelora::Declararties& state_;
     std::function<void()> endProgram_;
-    std::map<std::string, QWidget*> controls_;
     QWidget* central_ = nullptr;
 
-    // Photo information panel.
-    QLabel* bestnaaml_ = nullptr;
-    QLabel* Image1_ = nullptr;
-    QLabel* fabricantl_ = nullptr;
-    QLabel* modell_ = nullptr;
-    QLabel* sizel_ = nullptr;
-    QLabel* datorgl_ = nullptr;
-    QLabel* datdigl_ = nullptr;
-    QLabel* omschrijvingl_ = nullptr;
-    QToolButton* editdatorg_ = nullptr;
-    QToolButton* editdatdig_ = nullptr;
-    QToolButton* editomschr_ = nullptr;
-    QPushButton* savefotobutton_ = nullptr;
-    QPushButton* Command1_ = nullptr;
-    // Project list.
-    QListView* sortlijst_ = nullptr;
-    ProjectListModel* projectModel_ = nullptr;
-    // File panel.
-    FolderBrowser* FolderBrowser1_ = nullptr;
-    QListWidget* File1_ = nullptr;
-    QComboBox* setselectie_ = nullptr;
-    // Export panel.
-    QLineEdit* tNaamexport_ = nullptr;
-    FolderBrowser* FolderBrowser2_ = nullptr;
+    InfoPanel* infoPanel_ = nullptr;
+    ProjectPanel* projectPanel_ = nullptr;
+    FilePanel* filePanel_ = nullptr;
+    ExportPanel* exportPanel_ = nullptr;
     QLabel* bodeml_ = nullptr;
 
     // Menus.
@@ -205,12 +144,7 @@ private:
     QAction* help_ = nullptr;
     QAction* Over_ = nullptr;
 
-    QFileDialog* opensave_ = nullptr;
-    QString lastProjectName_;
-    bool keyOnList_ = false;  // a key press on sortlijst is being handled
     bool keptOnScreen_ = false;
-    std::string fileFolder_;
-    std::string shownPicture_;
 
     changedate* changedate_ = nullptr;
     // Align sets: for each pair of sets (lower number first), the set whose clock the user said was right.
@@ -219,7 +153,6 @@ private:
     int askRightClock(int setA, const std::string& photoA, int setB, const std::string& photoB);
     Setselector* Setselector_ = nullptr;
     Taalselect* Taalselect_ = nullptr;
-    fProgress* fProgress_ = nullptr;
     commentaarinvoer* commentaarinvoer_ = nullptr;
     Toonfotogroot* Toonfotogroot_ = nullptr;
     Helpform* Helpform_ = nullptr;

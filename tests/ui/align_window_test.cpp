@@ -22,6 +22,7 @@
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/changedate.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
@@ -46,19 +47,12 @@ void writePhoto(const std::string& path, const char* original, const char* make 
 
 }  // namespace
 
-class AlignWindowTest : public QObject {
+class AlignWindowTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempDir> programDir, camera1, camera2;
-    std::unique_ptr<Declararties> s;
-    std::unique_ptr<hoofdscherm> w;
+    std::unique_ptr<TempDir> camera1, camera2;
 
-    template <typename T>
-    T* child(const char* name) { return childOf<T>(w.get(), name); }
-    QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
-    void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
-    QListView* list() { return child<QListView>("sortlijst"); }
     std::string shown(int i) { return s->project.ProjectTable.at(std::size_t(i)).ProjectLine.substr(21, 23); }
 
     void addFolder(const std::string& folder, int setIndex) {
@@ -107,28 +101,16 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
-    }
+    void initTestCase() { useOwnConfigFolder(); }
     void init() {
-        programDir = std::make_unique<TempDir>();
         camera1 = std::make_unique<TempDir>();
         camera2 = std::make_unique<TempDir>();
-        s = std::make_unique<Declararties>();
-        s->ProgramFolder = programDir->path();
-        w = std::make_unique<hoofdscherm>(*s);
-        w->setEndProgram([] {});
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWindow();
     }
     void cleanup() {
-        deletePendingPollers();
-        w.reset();
-        s.reset();
+        closeWindow();
         camera1.reset();
         camera2.reset();
-        programDir.reset();
     }
 
     void alignButtonSitsBesideSelectSet() {

@@ -29,6 +29,7 @@
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/changedate.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
@@ -51,23 +52,13 @@ ExifImage photoAt(const char* original, const char* digitized = nullptr) {
 
 }  // namespace
 
-class HoofdschermTest : public QObject {
+class HoofdschermTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempDir> programDir;
     std::unique_ptr<TempDir> photos;
-    std::unique_ptr<Declararties> s;
-    std::unique_ptr<hoofdscherm> w;
-    bool ended = false;
 
-    template <typename T>
-    T* child(const char* name) { return childOf<T>(w.get(), name); }
-    QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
-    void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     QString text(const char* label) { return child<QLabel>(label)->text(); }
-    QListWidget* files() { return child<QListWidget>("File1"); }
-    QListView* list() { return child<QListView>("sortlijst"); }
     std::string line(int i) { return s->project.ProjectTable.at(i).ProjectLine; }
 
     void writePhoto(const char* name, const ExifImage& img) { writeBytes(photos->file(name), buildJpeg(img).bytes); }
@@ -105,27 +96,14 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
-    }
+    void initTestCase() { useOwnConfigFolder(); }
     void init() {
-        programDir = std::make_unique<TempDir>();
         photos = std::make_unique<TempDir>();
-        s = std::make_unique<Declararties>();
-        s->ProgramFolder = programDir->path();
-        w = std::make_unique<hoofdscherm>(*s);
-        ended = false;
-        w->setEndProgram([this] { ended = true; });
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWindow();
     }
     void cleanup() {
-        deletePendingPollers();
-        w.reset();
-        s.reset();
+        closeWindow();
         photos.reset();
-        programDir.reset();
     }
 
     void startsWithEnglishCaptionsAndEmptyProject() {

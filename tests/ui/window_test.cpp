@@ -31,12 +31,14 @@
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
+#include "tests/ui/window_fixture.h"
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/fittedtext.h"
 #include "ui/helpform.h"
 #include "ui/hoofdscherm.h"
 #include "ui/overscherm.h"
+#include "ui/projectpanel.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
 #include "ui/toonfotogroot.h"
@@ -67,23 +69,12 @@ using Layout = std::map<QString, QRect>;
 
 }  // namespace
 
-class WindowTest : public QObject {
+class WindowTest : public WindowFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TempDir> programDir;
     std::unique_ptr<TempDir> photos;
-    std::unique_ptr<Declararties> s;
-    std::unique_ptr<hoofdscherm> w;
 
-    template <typename T>
-    T* child(const char* name) {
-        T* c = w->findChild<T*>(name);
-        if (c == nullptr) qFatal("no control %s", name);
-        return c;
-    }
-    QListWidget* files() { return child<QListWidget>("File1"); }
-    QListView* list() { return child<QListView>("sortlijst"); }
     bool frameKnown() const { return w->frameGeometry().size() != w->geometry().size(); }
 
     // Shortcuts reach the active window only; a closed modal dialog does not always hand activation back.
@@ -118,27 +109,15 @@ private:
     }
 
 private slots:
-    void initTestCase() {
-        static TempDir config;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
-    }
+    void initTestCase() { useOwnConfigFolder(); }
     void init() {
-        programDir = std::make_unique<TempDir>();
         photos = std::make_unique<TempDir>();
-        s = std::make_unique<Declararties>();
-        s->ProgramFolder = programDir->path();
-        w = std::make_unique<hoofdscherm>(*s);
-        w->setEndProgram([] {});
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        openWindow();
         if (underWindowManager()) QTRY_VERIFY(frameKnown());
     }
     void cleanup() {
-        deletePendingPollers();
-        w.reset();
-        s.reset();
+        closeWindow();
         photos.reset();
-        programDir.reset();
     }
 
     // ---- Under a window manager --------------------------------------------------------------------
@@ -385,6 +364,7 @@ private slots:
         writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
         showFolder(photos->path());
         openFileWithEnter(0);  // enables the date buttons
+        activate();  // focus moves only in the active window
         child<QWidget>("editdatorg")->setFocus();
         QStringList visited;
         for (int i = 0; i < 24; ++i) {

@@ -1,6 +1,10 @@
-// The main window's operations of aligning sets from same-moment lines, undoing a photo's last save,
-// and keeping file dates. They sit beside hoofdscherm.cpp because each is a short call of the core:
-// the alignment in project/align, the restore in metadata/restore, the option in session/options.
+// The main window's commands that open a dialog of its own and act on the session model: editing the
+// shown photo's dates or an entry's, selecting and shifting a set, aligning sets from same-moment lines,
+// undoing a photo's last save, and keeping file dates. Each is a short call of the core: the shift in
+// metadata/timestamps, the sets in project/sets and project/align, the restore in metadata/restore, the
+// option in session/options.
+#include <algorithm>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QMessageBox>
@@ -11,16 +15,23 @@
 #include "metadata/restore.h"
 #include "metadata/timestamps.h"
 #include "project/align.h"
+#include "project/project_list.h"
 #include "project/sets.h"
 #include "session/options.h"
 #include "session/session.h"
-#include "ui/changedate.h"
 #include "ui/hoofdscherm.h"
-#include "ui/projectlistmodel.h"
+#include "ui/infopanel.h"
+#include "ui/projectpanel.h"
 
 using namespace kavelora;
 
 namespace {
+
+// Positions 22 to 44 of a display line: the date, the separator and the time.
+void rewriteLineTimestamp(std::string& line, const std::string& timestamp) {
+    if (line.size() < 44 || timestamp.size() < 19) return;
+    line.replace(21, 23, timestamp.substr(0, 10) + "  |  " + timestamp.substr(11, 8));
+}
 
 // The language-table text of a refusal: two or four lines of the wrong sets, pairs at one moment, or
 // a line without a date to align on.
@@ -34,6 +45,80 @@ int refusalText(AlignError e) {
 }
 
 }  // namespace
+
+void hoofdscherm::editDigitizedDate() {
+    state_.ChangeTarget = ChangeFile;
+    state_.ChangeBase = last19(state_.ShownDigitized);
+    state_.ChangeMask = BlankMask;
+    const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[91]);
+    bool combine = true;
+    if (!openChangeDialog(title, combine) || state_.ChangeResult == state_.ChangeBase) return;
+    const std::string stored = std::string(1, '\0') + state_.ChangeResult;
+    state_.ShownDigitized = stored;
+    if (combine && !state_.ShownOriginal.empty()) state_.ShownOriginal = stored;
+    infoPanel_->showDates();
+    infoPanel_->updateSaveButton();
+}
+
+void hoofdscherm::editOriginalDate() {
+    int entry = -1;
+    if (state_.ChangeTarget == ChangeFile) {
+        state_.ChangeBase = last19(state_.ShownOriginal);
+        state_.ChangeMask = BlankMask;
+    } else if (state_.ChangeTarget == ChangeEntry) {
+        // The entry on the list's current line: its timestamp with its set's correction is the base, and
+        // its own mask is what the dialog edits.
+        entry = projectPanel_->currentRow();
+        if (entry < 0 || entry >= state_.project.EntryCount()) return;
+        const int set = entrySetNumber(state_.project.ProjectTable[entry]);
+        state_.ChangeBase = applyShift(last19(state_.ShownOriginal), state_.project.SetShift[set],
+                                       state_.ChangeTarget);
+        state_.ChangeMask = state_.project.ProjectTable[entry].ProjectShift;
+    }
+    const QString title = QString::fromStdString(state_.LanguageTable[93] + " " + state_.LanguageTable[90]);
+    bool combine = true;
+    if (!openChangeDialog(title, combine) || state_.ChangeResult == state_.ChangeBase) return;
+    const std::string stored = std::string(1, '\0') + state_.ChangeResult;
+    state_.ShownOriginal = stored;
+    if (combine && !state_.ShownDigitized.empty()) state_.ShownDigitized = stored;
+    infoPanel_->showDates();
+    if (state_.ChangeTarget == ChangeEntry && entry >= 0 && entry < state_.project.EntryCount()) {
+        // A project entry: its mask and its line change, the photo file does not.
+        ProjectEntry& e = state_.project.ProjectTable[entry];
+        e.ProjectShift = state_.ChangeMask;
+        rewriteLineTimestamp(e.ProjectLine, state_.ChangeResult);
+        projectPanel_->lineChanged(entry);
+    } else {
+        infoPanel_->updateSaveButton();
+    }
+}
+
+void hoofdscherm::selectSetLines() {
+    state_.SelectedSet = 0;
+    if (chooseSet() == 0) return;
+    selectSet(state_.project, state_.SelectedSet);
+    projectPanel_->marksChanged();
+}
+
+void hoofdscherm::shiftSetMask() {
+    state_.SelectedSet = 0;
+    const int set = chooseSet();
+    if (set < 1 || set > 15) return;
+    // The dialog edits the set's mask itself: it opens on it and shows what it does, on no time of its own.
+    const int caller = state_.ChangeTarget;
+    state_.ChangeTarget = ChangeSet;
+    state_.ChangeMask = state_.project.SetShift[set];
+    state_.ChangeBase = "0000:00:00 00:00:00";
+    const QString title = QString::fromStdString(state_.LanguageTable[26]) + " - SET " +
+                          QString::number(set).rightJustified(2, '0');
+    bool combine = true;
+    const bool accepted = openChangeDialog(title, combine);
+    // The lines are rewritten with ordinary arithmetic, after the dialog's set mode has ended; the photo
+    // shown keeps its own mode, so its date dialog opens for it again.
+    state_.ChangeTarget = caller == ChangeSet ? ChangeNone : caller;
+    if (!accepted) return;
+    applySetShift(set, state_.ChangeMask);
+}
 
 void hoofdscherm::alignSets() {
     std::vector<int> selected;
@@ -78,17 +163,15 @@ void hoofdscherm::alignSets() {
     state_.ChangeBase = "0000:00:00 00:00:00";
     QString title = text(56) + " - SET " + QString::number(r.set).rightJustified(2, '0');
     if (!r.ownMasks.empty()) title += " - " + text(60) + " " + QString::number(r.replacedOwnMasks);
-    if (!changedate_) changedate_ = new changedate(state_, this);
-    changedate_->setWindowTitle(title);
-    changedate_->datecomboBox()->setChecked(true);
-    const bool accepted = changedate_->exec() == QDialog::Accepted;
+    bool combine = true;
+    const bool accepted = openChangeDialog(title, combine);
     // As after a set shift, the lines are rewritten with ordinary arithmetic once set mode has ended, and
     // the photo shown keeps its own mode.
     state_.ChangeTarget = caller == ChangeSet ? ChangeNone : caller;
     if (!accepted) return;  // Cancel: the set's mask and every own mask stay as they were
     applyOwnMasks(state_.project, r);
     applySetMask(state_.project, r.set, state_.ChangeMask);
-    projectModel_->reload();
+    projectPanel_->reload();
 }
 
 int hoofdscherm::askRightClock(int setA, const std::string& photoA, int setB, const std::string& photoB) {
@@ -144,7 +227,7 @@ void hoofdscherm::restoreShownPhoto() {
     }
     // The photo as it is on disk again; edits now go to the file.
     showPhoto(state_, path);
-    showPhotoInfo(path);
+    infoPanel_->showPhotoInfo(path);
     state_.ChangeTarget = ChangeFile;
 }
 

@@ -1,0 +1,60 @@
+// What every main-window test starts from: a configuration folder of the test program's own, a fresh
+// program folder and state for each test, and the window on them, shown; with the ways the tests reach
+// its controls by their object names.
+#pragma once
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QListView>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QtTest>
+#include <memory>
+
+#include "session/declararties.h"
+#include "tests/support/testutil.h"
+#include "tests/ui/modal_helpers.h"
+#include "ui/hoofdscherm.h"
+
+namespace kavelora::test {
+
+class WindowFixture : public QObject {
+protected:
+    std::unique_ptr<TempDir> programDir;
+    std::unique_ptr<Declararties> s;
+    std::unique_ptr<hoofdscherm> w;
+    bool ended = false;  // "End program" was chosen
+
+    // Once per test program, so that no test reads or writes the user's settings.
+    static void useOwnConfigFolder() {
+        static TempDir config;
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+    }
+    // Before each test.
+    void openWindow() {
+        programDir = std::make_unique<TempDir>();
+        s = std::make_unique<Declararties>();
+        s->ProgramFolder = programDir->path();
+        w = std::make_unique<hoofdscherm>(*s);
+        ended = false;
+        w->setEndProgram([this] { ended = true; });
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    // After each test.
+    void closeWindow() {
+        deletePendingPollers();
+        w.reset();
+        s.reset();
+        programDir.reset();
+    }
+
+    template <typename T>
+    T* child(const char* name) { return childOf<T>(w.get(), name); }
+    QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
+    void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
+    QListWidget* files() { return child<QListWidget>("File1"); }
+    QListView* list() { return child<QListView>("sortlijst"); }
+};
+
+}  // namespace kavelora::test

@@ -1,0 +1,144 @@
+#include "ui/filepanel.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "core/fileio.h"
+#include "project/project_list.h"
+#include "session/session.h"
+#include "ui/filelisting.h"
+#include "ui/folderbrowser.h"
+
+using namespace kavelora;
+
+namespace {
+
+const QColor PanelGrey(224, 224, 224);
+
+}  // namespace
+
+FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surface) {
+    addShape("Shape2", PanelGrey);
+    addTitle("Label8", "Bestand selectie");
+    FolderBrowser1_ = add("FolderBrowser1", new FolderBrowser(surface));
+    File1_ = add("File1", new QListWidget(surface));
+    File1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    File1_->setUniformItemSizes(true);
+    File1_->installEventFilter(this);  // Enter opens the current file as a double-click does
+    QPushButton* toevoegen = addButton("Toevoegen", "<<< Toevoegen");
+    QPushButton* allesselecteren = addButton("allesselecteren", "Selecteer alles");
+    setselectie_ = add("setselectie", new QComboBox(surface));
+    for (int n = 1; n <= 15; ++n) setselectie_->addItem(QString("SET %1").arg(n, 2, 10, QChar('0')));
+    setselectie_->setCurrentIndex(-1);
+
+    connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
+    connect(File1_, &QListWidget::itemDoubleClicked, this, &FilePanel::openPhotoFromFileList);
+    connect(toevoegen, &QAbstractButton::clicked, this, &FilePanel::addFiles);
+    connect(allesselecteren, &QAbstractButton::clicked, this, &FilePanel::selectAllFilesInList);
+}
+
+QList<QWidget*> FilePanel::tabOrder() const {
+    return {FolderBrowser1_, File1_, control("Toevoegen"), control("allesselecteren"), setselectie_};
+}
+
+QString FilePanel::folderText() const { return FolderBrowser1_->Text(); }
+
+void FilePanel::applyLanguage() {
+    static_cast<QLabel*>(control("Label8"))->setText(text(22));
+    static_cast<QAbstractButton*>(control("Toevoegen"))->setText(text(27));
+    static_cast<QAbstractButton*>(control("allesselecteren"))->setText(text(25));
+    // The folder picker takes its title from the table when it opens.
+    FolderBrowser1_->setPickerTitle(text(9));
+
+    nameByCaptions();
+    control("Shape2")->setAccessibleName(text(22));
+    File1_->setAccessibleName(text(44));
+    setselectie_->setAccessibleName(text(95));
+    FolderBrowser1_->setAccessibleNames(text(48), text(9));
+}
+
+void FilePanel::setFileFolder(const QString& folder) {
+    fileFolder_ = toBytes(folder);
+    File1_->clear();
+    if (fileFolder_.empty()) return;
+    // Listed by the core off the event loop's thread; a cancelled listing shows what it found.
+    std::vector<FileListName> names;
+    const std::string listed = fileFolder_;
+    longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
+    fillFileList(File1_, names);
+}
+
+void FilePanel::openPaths(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    const QFileInfo first(paths.front());
+    const QString folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
+    FolderBrowser1_->setText(folder);
+    if (fileFolder_ != toBytes(folder)) setFileFolder(folder);  // an unchanged text reports no change
+    if (first.isDir()) return;
+    QListWidgetItem* shown = nullptr;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.absolutePath() != folder) continue;
+        const QByteArray name = QFile::encodeName(info.fileName());
+        for (int row = 0; row < File1_->count(); ++row) {
+            QListWidgetItem* item = File1_->item(row);
+            if (item->data(Qt::UserRole).toByteArray() != name) continue;
+            item->setSelected(true);
+            if (!shown) shown = item;
+        }
+    }
+    if (!shown) return;
+    File1_->setCurrentItem(shown, QItemSelectionModel::NoUpdate);
+    File1_->scrollToItem(shown);
+    openPhotoFromFileList(shown);
+}
+
+void FilePanel::openPhotoFromFileList(QListWidgetItem* item) {
+    if (!item) return;
+    const std::string path = joinPath(fileFolder_, item->data(Qt::UserRole).toByteArray().toStdString());
+    showPhoto(state_, path);
+    emit photoOpened(path);
+    state_.ChangeTarget = ChangeFile;
+}
+
+void FilePanel::addFiles() {
+    if (File1_->count() == 0) return;
+    QModelIndexList rows = File1_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::string> names;
+    names.reserve(rows.size());
+    for (const QModelIndex& index : rows) names.push_back(index.data(Qt::UserRole).toByteArray().toStdString());
+    if (names.empty()) return;
+    // The reads run off the event loop's thread on a copy of the project, which the list keeps showing
+    // meanwhile; the copy, with the files added so far when cancelled, then becomes the project.
+    Project work = state_.project;
+    const std::string set = setselectie_->currentText().toStdString();
+    longwork::run(window(), longWorkTexts(64, 67), [&](const WorkControl& c) {
+        addSelectedFiles(work, fileFolder_, names, set, c);
+    });
+    state_.project = std::move(work);
+    emit projectChanged();
+}
+
+void FilePanel::selectAllFilesInList() {
+    if (File1_->count() > 0) File1_->selectAll();
+}
+
+bool FilePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == File1_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && File1_->currentItem()) {
+            openPhotoFromFileList(File1_->currentItem());
+            return true;
+        }
+    }
+    return Panel::eventFilter(watched, event);
+}

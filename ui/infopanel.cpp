@@ -1,0 +1,232 @@
+#include "ui/infopanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "i18n/language.h"
+#include "metadata/remark_text.h"
+#include "session/session.h"
+#include "ui/fittedtext.h"
+#include "ui/icons.h"
+#include "ui/picturedecoder.h"
+
+using namespace kavelora;
+
+namespace {
+
+const QColor PanelGrey(224, 224, 224);
+const char* const NotAvailable = ": niet beschikbaar";
+
+// The caption column and the value column of the panel, row by row.
+const char* const Captions[] = {"lfabrikant", "lmodel", "llengtebreedte", "lorgineel", "ldigitaal", "lomschrijving"};
+const char* const Values[] = {"fabricantl", "modell", "sizel", "datorgl", "datdigl", "omschrijvingl"};
+
+void setValueLine(QLabel* label, bool found, const QString& value) {
+    label->setText(found ? ": " + value : QString(NotAvailable));
+}
+
+}  // namespace
+
+InfoPanel::InfoPanel(Declararties& state, QWidget* surface) : Panel(state, surface) {
+    QFont captionFont = surface->font();
+    captionFont.setBold(true);
+    auto valueLine = [&](const char* captionName, const char* caption, const char* valueName) {
+        QLabel* c = addLabel(captionName, caption);
+        c->setFont(captionFont);
+        c->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        QLabel* v = addLabel(valueName, ":");
+        v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        v->setTextFormat(Qt::PlainText);
+        return v;
+    };
+
+    addShape("Shape1", PanelGrey);
+    addTitle("Label7", "Foto informatie");
+    bestnaaml_ = addLabel("bestnaaml", "");
+    bestnaaml_->setAlignment(Qt::AlignCenter);
+    bestnaaml_->setTextFormat(Qt::PlainText);
+    // A long path loses its middle, so the file name stays in view.
+    static_cast<ElidedLabel*>(bestnaaml_)->setElideMode(Qt::ElideMiddle);
+    Image1_ = addLabel("Image1", "");
+    // The picture keeps its proportions inside the frame, centred, drawn at device pixels.
+    Image1_->setAlignment(Qt::AlignCenter);
+    Image1_->setCursor(Qt::PointingHandCursor);
+    Image1_->installEventFilter(this);
+    fabricantl_ = valueLine("lfabrikant", "Fabrikant", "fabricantl");
+    modell_ = valueLine("lmodel", "Model", "modell");
+    sizel_ = valueLine("llengtebreedte", "Lengte x breedte", "sizel");
+    datorgl_ = valueLine("lorgineel", "Datum orgineel", "datorgl");
+    datdigl_ = valueLine("ldigitaal", "Datum digitaal", "datdigl");
+    omschrijvingl_ = valueLine("lomschrijving", "Omschrijving", "omschrijvingl");
+    omschrijvingl_->setWordWrap(true);
+    editdatorg_ = addPictureButton("editdatorg");
+    editdatdig_ = addPictureButton("editdatdig");
+    editomschr_ = addPictureButton("editomschr");
+    for (QToolButton* b : {editdatorg_, editdatdig_, editomschr_}) {
+        b->setIcon(kaveloraIcon(IconKind::Edit));
+        b->setEnabled(false);
+    }
+    editomschr_->hide();
+    savefotobutton_ = addButton("savefotobutton", "Save foto");
+    savefotobutton_->setEnabled(false);
+    Command1_ = addButton("Command1", "Command1");
+    Command1_->hide();
+
+    connect(editdatorg_, &QToolButton::clicked, this, &InfoPanel::originalDateEditRequested);
+    connect(editdatdig_, &QToolButton::clicked, this, &InfoPanel::digitizedDateEditRequested);
+    connect(editomschr_, &QToolButton::clicked, this, &InfoPanel::remarkEditRequested);
+    connect(savefotobutton_, &QPushButton::clicked, this, &InfoPanel::savePhoto);
+    // The hidden template button: writes the built-in texts as a language file.
+    connect(Command1_, &QPushButton::clicked, this, [this] {
+        writeLanguageFile(state_.LanguageTable, state_.LanguageTextCount, languageFolder(state_.ProgramFolder));
+    });
+}
+
+QList<QWidget*> InfoPanel::tabOrder() const { return {editdatorg_, editdatdig_, editomschr_, savefotobutton_}; }
+
+void InfoPanel::place(const ControlRects& rects, double twipsPerPixel) {
+    twipsPerPixel_ = twipsPerPixel;
+    Panel::place(rects, twipsPerPixel);
+    fitCaptions();
+}
+
+void InfoPanel::fitCaptions() {
+    // The caption column grows to its longest caption; the values then start further right and end where
+    // they always end, before the edit buttons. The panel's other texts elide beyond their controls and
+    // show whole in a tool tip.
+    const double tpp = twipsPerPixel_;
+    auto px = [tpp](int twips) { return static_cast<int>(std::lround(twips / tpp)); };
+    const TwipRect& designCaption = designRects().at("lfabrikant");
+    const TwipRect& designValue = designRects().at("fabricantl");
+    const int valueRight = px(designValue.left + designValue.width);
+    int need = px(designCaption.width);
+    for (const char* name : Captions)
+        need = std::max(need, static_cast<ElidedLabel*>(control(name))->wholeTextWidth());
+    // The values keep at least half their design width.
+    const int captionLeft = px(designCaption.left);
+    const int gap = px(designValue.left - designCaption.left - designCaption.width);
+    need = std::min(need, valueRight - px(designValue.width / 2) - gap - captionLeft);
+    for (int i = 0; i < 6; ++i) {
+        QWidget* c = control(Captions[i]);
+        QWidget* v = control(Values[i]);
+        c->setGeometry(captionLeft, c->y(), need, c->height());
+        const int left = captionLeft + need + gap;
+        v->setGeometry(left, v->y(), valueRight - left, v->height());
+    }
+}
+
+void InfoPanel::applyLanguage() {
+    auto caption = [this](const char* name, int i) {
+        if (auto* label = qobject_cast<QLabel*>(control(name))) label->setText(text(i));
+        else if (auto* button = qobject_cast<QAbstractButton*>(control(name))) button->setText(text(i));
+    };
+    caption("Label7", 21);
+    for (int i = 0; i < 6; ++i) caption(Captions[i], 31 + i);
+    caption("savefotobutton", 37);
+
+    nameByCaptions();
+    control("Shape1")->setAccessibleName(text(21));
+    Image1_->setAccessibleName(text(45));
+    bestnaaml_->setAccessibleName(text(29));  // the path itself is its description
+    editdatorg_->setAccessibleName(text(93) + " " + text(90));
+    editdatdig_->setAccessibleName(text(93) + " " + text(91));
+    editomschr_->setAccessibleName(text(93) + " " + text(36));
+    // A value line is read with its caption: "Model: EOS 5D".
+    for (int i = 0; i < 6; ++i)
+        control(Values[i])->setAccessibleName(static_cast<QLabel*>(control(Captions[i]))->text());
+    fitCaptions();
+}
+
+void InfoPanel::showPhotoInfo(const std::string& path) {
+    const auto& f = state_.Shown.fields;
+    const auto& found = state_.Shown.found;
+    // A photo newly shown has no unsaved change: "Save photo" waits for an edit of this photo.
+    savefotobutton_->setEnabled(false);
+    loadPreview(path);
+    bestnaaml_->setText(fromBytes(path));
+    bestnaaml_->setAccessibleDescription(bestnaaml_->text());
+    // Exif texts are Latin-1; a clip's metadata keys are UTF-8.
+    const auto exifText = [clip = state_.Shown.type == FileType::QuickTime](const std::string& t) {
+        return clip ? QString::fromUtf8(t.data(), static_cast<int>(t.size()))
+                    : QString::fromLatin1(t.data(), static_cast<int>(t.size()));
+    };
+    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make));
+    setValueLine(modell_, found[ExifModel], exifText(f.Model));
+    setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
+                 QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
+    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));
+    editomschr_->setEnabled(found[ExifComment]);
+    const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
+    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));
+    editdatorg_->setEnabled(original);
+    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
+    editdatdig_->setEnabled(digitized);
+    emit photoShown();
+}
+
+void InfoPanel::showOpenedPhoto(const std::string& path) {
+    if (state_.Shown.type != FileType::Unknown)
+        showPhotoInfo(path);
+    else
+        savefotobutton_->setEnabled(false);  // the edit belonged to the photo shown before
+}
+
+void InfoPanel::showDates() {
+    if (!state_.ShownOriginal.empty()) datorgl_->setText(": " + QString::fromLatin1(last19(state_.ShownOriginal)));
+    if (!state_.ShownDigitized.empty()) datdigl_->setText(": " + QString::fromLatin1(last19(state_.ShownDigitized)));
+}
+
+void InfoPanel::updateSaveButton() {
+    const TimestampChange change = pendingChange(state_);
+    savefotobutton_->setEnabled(state_.ChangeTarget == ChangeFile &&
+                                (!change.original.empty() || !change.digitized.empty()));
+}
+
+void InfoPanel::savePhoto() {
+    if (state_.ChangeTarget != ChangeFile) return;
+    const std::string path = state_.Shown.path;
+    const WriteResult r = saveShownPhoto(state_, state_.KeepFileDates);
+    if (r.ok) {
+        // The photo as it is now on disk.
+        showPhotoInfo(path);
+        return;
+    }
+    // The button stays enabled when the write failed, so the user can try again.
+    showReport(text(37), text(18), {fromBytes(path) + ": " + QString::fromStdString(r.error)});
+}
+
+void InfoPanel::loadPreview(const std::string& path) {
+    shownPicture_ = path;
+    // Decoded at the size it is shown, in device pixels, with its proportions.
+    const qreal ratio = Image1_->devicePixelRatioF();
+    QImage image = decodePicture(fromBytes(path), Image1_->size() * ratio);
+    image.setDevicePixelRatio(ratio);
+    Image1_->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
+}
+
+void InfoPanel::showStartPicture() {
+    shownPicture_.clear();
+    const qreal ratio = Image1_->devicePixelRatioF();
+    QPixmap picture = startPicture(Image1_->size() * ratio);
+    picture.setDevicePixelRatio(ratio);
+    Image1_->setPixmap(picture);
+}
+
+QSize InfoPanel::previewSize() const { return Image1_->size(); }
+
+bool InfoPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Image1_ && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && Image1_->rect().contains(mouse->position().toPoint()))
+            emit largeViewRequested();
+    }
+    return Panel::eventFilter(watched, event);
+}

@@ -1,0 +1,200 @@
+#include "ui/projectpanel.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QKeySequence>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+
+#include "project/project_file.h"
+#include "project/project_list.h"
+#include "project/sets.h"
+#include "session/session.h"
+#include "ui/icons.h"
+#include "ui/projectlistmodel.h"
+
+using namespace kavelora;
+
+QString withProjectSuffix(const QString& name) {
+    // The load dialog lists "*.kvo" only: a project saved under another name could not be found again.
+    if (name.isEmpty() || name.endsWith(".kvo", Qt::CaseInsensitive)) return name;
+    return name + ".kvo";
+}
+
+ProjectPanel::ProjectPanel(Declararties& state, QWidget* surface) : Panel(state, surface) {
+    sortlijst_ = add("sortlijst", new QListView(surface));
+    sortlijst_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    sortlijst_->setUniformItemSizes(true);
+    sortlijst_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFixedPitch(true);
+    fixed.setPointSizeF(8.25);
+    sortlijst_->setFont(fixed);
+    projectModel_ = new ProjectListModel(state_, this);
+    projectModel_->bindView(sortlijst_);
+    auto* datumsort = addButton("Datumsort", "Sorteer op datum");
+    auto* zetSetmasker = addButton("ZetSetmasker", "Verschuif settijd");
+    auto* selectall = addButton("selectall", "Selecteer alles");
+    auto* setselect = addButton("setselect", "Selecteer set");
+    auto* alignsets = addButton("alignsets", "Sets gelijkzetten");
+    auto* deselect = addButton("deselect", "Deselecteer alles");
+    QToolButton* up = addPictureButton("omhoog");
+    up->setIcon(kaveloraIcon(IconKind::ListUp));
+    QToolButton* del = addPictureButton("deletefoto");
+    del->setIcon(kaveloraIcon(IconKind::Delete));
+    del->setToolTip("Delete photo");
+    QToolButton* down = addPictureButton("omlaag");
+    down->setIcon(kaveloraIcon(IconKind::ListDown));
+
+    // Delete works on the project list only, so it never takes lines away while a text box has the
+    // keyboard.
+    auto* remove = new QShortcut(QKeySequence::Delete, sortlijst_, nullptr, nullptr, Qt::WidgetShortcut);
+    remove->setObjectName("deleteShortcut");
+    connect(remove, &QShortcut::activated, this, &ProjectPanel::deleteEntries);
+
+    connect(del, &QAbstractButton::clicked, this, &ProjectPanel::deleteEntries);
+    connect(up, &QAbstractButton::clicked, this, &ProjectPanel::moveUp);
+    connect(down, &QAbstractButton::clicked, this, &ProjectPanel::moveDown);
+    connect(datumsort, &QAbstractButton::clicked, this, &ProjectPanel::sortDates);
+    connect(selectall, &QAbstractButton::clicked, this, &ProjectPanel::selectAllLines);
+    connect(deselect, &QAbstractButton::clicked, this, &ProjectPanel::deselectAllLines);
+    connect(setselect, &QAbstractButton::clicked, this, &ProjectPanel::selectSetRequested);
+    connect(alignsets, &QAbstractButton::clicked, this, &ProjectPanel::alignRequested);
+    connect(zetSetmasker, &QAbstractButton::clicked, this, &ProjectPanel::setShiftRequested);
+    connect(sortlijst_, &QListView::clicked, this, [this](const QModelIndex& index) { entryClicked(index.row()); });
+    // Moving to another line with the keyboard counts as a click on it, as in a list box.
+    sortlijst_->installEventFilter(this);
+    connect(sortlijst_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (keyOnList_ && current.isValid()) entryClicked(current.row());
+            });
+}
+
+QList<QWidget*> ProjectPanel::tabOrder() const {
+    QList<QWidget*> order;
+    for (const char* name : {"sortlijst", "omhoog", "deletefoto", "omlaag", "Datumsort", "ZetSetmasker", "selectall",
+                             "setselect", "alignsets", "deselect"})
+        order << control(name);
+    return order;
+}
+
+void ProjectPanel::applyLanguage() {
+    auto caption = [this](const char* name, int i) { static_cast<QAbstractButton*>(control(name))->setText(text(i)); };
+    caption("Datumsort", 24);
+    caption("selectall", 25);
+    caption("ZetSetmasker", 26);
+    control("omhoog")->setToolTip(text(38));
+    control("omlaag")->setToolTip(text(39));
+    control("deletefoto")->setToolTip(text(40));
+    caption("setselect", 41);
+    caption("deselect", 42);
+    caption("alignsets", 56);
+
+    nameByCaptions();
+    sortlijst_->setAccessibleName(text(43));
+    control("omhoog")->setAccessibleName(text(38));
+    control("omlaag")->setAccessibleName(text(39));
+    control("deletefoto")->setAccessibleName(text(40));
+}
+
+void ProjectPanel::reload() { projectModel_->reload(); }
+void ProjectPanel::marksChanged() { projectModel_->marksChanged(); }
+void ProjectPanel::lineChanged(int row) { projectModel_->lineChanged(row); }
+int ProjectPanel::currentRow() const { return sortlijst_->currentIndex().row(); }
+
+void ProjectPanel::deleteEntries() {
+    deleteSelectedEntries(state_.project);
+    projectModel_->reload();
+}
+
+void ProjectPanel::moveUp() {
+    moveSelectedUp(state_.project);
+    projectModel_->reload();
+}
+
+void ProjectPanel::moveDown() {
+    moveSelectedDown(state_.project);
+    projectModel_->reload();
+}
+
+void ProjectPanel::sortDates() {
+    // Each pass lets the window repaint; input waits, so no click can change the list mid-sort.
+    sortOnDate(state_.project, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    projectModel_->reload();
+}
+
+void ProjectPanel::selectAllLines() {
+    selectAllEntries(state_.project);
+    projectModel_->marksChanged();
+}
+
+void ProjectPanel::deselectAllLines() {
+    deselectAllEntries(state_.project);
+    projectModel_->marksChanged();
+}
+
+void ProjectPanel::entryClicked(int row) {
+    if (showEntry(state_, row)) emit entryShown();
+}
+
+void ProjectPanel::applySetShift(int set, const std::string& mask) {
+    // Rewritten off the event loop's thread on a copy; the list shows the old lines until it is done.
+    // Cancelled, the copy is dropped and the project stays as it was.
+    Project work = state_.project;
+    if (!longwork::run(window(), longWorkTexts(66, 0), [&](const WorkControl&) { applySetMask(work, set, mask); }))
+        return;
+    state_.project = std::move(work);
+    projectModel_->reload();
+}
+
+// ---- Project file ----------------------------------------------------------------------------------
+
+QString ProjectPanel::chooseProjectFile(bool save) {
+    if (!opensave_) {
+        opensave_ = new QFileDialog(window());
+        opensave_->setObjectName("opensave");
+        opensave_->setNameFilter("Kavelora (*.kvo)");
+    }
+    opensave_->setWindowTitle(text(save ? 11 : 2));
+    opensave_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    opensave_->setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!lastProjectName_.isEmpty()) opensave_->selectFile(lastProjectName_);
+    if (opensave_->exec() != QDialog::Accepted) return {};
+    const QString chosen = opensave_->selectedFiles().value(0);
+    if (!chosen.isEmpty()) lastProjectName_ = chosen;
+    return chosen;
+}
+
+void ProjectPanel::openProject() {
+    const QString name = chooseProjectFile(false);
+    if (name.isEmpty()) return;
+    loadProject(state_.project, toBytes(name));
+    projectModel_->reload();
+}
+
+void ProjectPanel::saveProjectAs() {
+    const QString name = withProjectSuffix(chooseProjectFile(true));
+    if (name.isEmpty()) return;
+    lastProjectName_ = name;
+    saveProject(state_.project, toBytes(name));
+}
+
+void ProjectPanel::resetProject() {
+    clearProject(state_.project);
+    projectModel_->reload();
+}
+
+bool ProjectPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == sortlijst_ && event->type() == QEvent::KeyPress) {
+        // The view handles the key right after this filter; the mark lasts until then.
+        keyOnList_ = true;
+        QTimer::singleShot(0, this, [this] { keyOnList_ = false; });
+    }
+    return Panel::eventFilter(watched, event);
+}
