@@ -26,7 +26,12 @@ void fuzzContainer(const std::uint8_t* data, std::size_t size, FileType type, Re
     MemorySource src(Bytes(data, size));
     PhotoMetadata meta;
     read(src, meta);
-    FUZZ_CHECK(meta.type == type);
+    // The TIFF reader names the raw types built on TIFF by what IFD0 says.
+    const bool tiffFamily = type == FileType::Tiff && (meta.type == FileType::Cr2 || meta.type == FileType::Nef ||
+                                                       meta.type == FileType::Arw || meta.type == FileType::Dng ||
+                                                       meta.type == FileType::Orf || meta.type == FileType::Rw2 ||
+                                                       meta.type == FileType::Pef);
+    FUZZ_CHECK(meta.type == type || tiffFamily);
     FUZZ_CHECK(!meta.has(ExifJpeg));
     for (int field : {ExifOriginal, ExifDigitized}) {
         if (!meta.has(static_cast<ExifFlag>(field))) continue;

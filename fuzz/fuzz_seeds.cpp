@@ -126,6 +126,15 @@ void containerSeeds() {
     clip.tracks[1].version = 1;
     clip.moovFirst = false;
     put("quicktime", "times64_moov_last", buildClip(clip));
+
+    // XMP as sidecars and packets write it: attributes and elements, the Exif form with milliseconds,
+    // fractions and zones.
+    put("xmp", "attributes",
+        "<rdf:Description exif:DateTimeOriginal=\"2009:07:15 10:20:30.000\"\r\n xmp:CreateDate='2009-07-15T10:20:30Z'/>");
+    put("xmp", "elements",
+        "<exif:DateTimeOriginal>2009-07-15T10:20:30.50-04:00</exif:DateTimeOriginal>"
+        "<photoshop:DateCreated>2009-07-15T10:20:30</photoshop:DateCreated>"
+        "<exif:DateTimeDigitized>2009-07-15</exif:DateTimeDigitized>");
 }
 
 }  // namespace

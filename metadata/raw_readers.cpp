@@ -35,8 +35,9 @@ FileType tiffFlavour(FileType sniffed, const PhotoMetadata& meta, const RawDirec
 }  // namespace
 
 void readTiffContainer(ByteSource& src, PhotoMetadata& meta) {
+    // The header names CR2, ORF and RW2; anything else read as TIFF is TIFF until IFD0 says more.
     const FileType sniffed = sniffFileType(src.at(0, 16));
-    meta.type = sniffed == FileType::Unknown ? FileType::Tiff : sniffed;
+    meta.type = sniffed == FileType::Cr2 || sniffed == FileType::Orf || sniffed == FileType::Rw2 ? sniffed : FileType::Tiff;
     const std::size_t n = static_cast<std::size_t>(std::min(src.size(), MaxTiffRead));
     const auto block = src.exactly(0, n);
     if (!block) return;

@@ -38,6 +38,18 @@ if [ -d "$samples" ]; then
         mkdir -p "$work/seeds/$target"
         cp "$f" "$work/seeds/$target/"
     done
+    # The camera raw files likewise.
+    for f in "$samples"/raw/*; do
+        case "${f,,}" in
+            *.cr3) target=cr3 ;;
+            *.crw) target=crw ;;
+            *.raf) target=raf ;;
+            *.cr2|*.nef|*.arw|*.dng|*.orf|*.rw2|*.pef) target=tiff ;;
+            *) continue ;;
+        esac
+        mkdir -p "$work/seeds/$target"
+        cp "$f" "$work/seeds/$target/"
+    done
 fi
 # The command-line verbs start from the same photos and project files.
 cp -r "$work/seeds/exif" "$work/seeds/cli"

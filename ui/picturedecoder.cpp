@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <libheif/heif.h>
+#include <libraw/libraw.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -22,6 +23,7 @@ extern "C" {
 
 #include "metadata/containers.h"
 #include "metadata/embedded_thumbnail.h"
+#include "metadata/exif_reader.h"
 
 namespace kavelora {
 
@@ -230,6 +232,64 @@ QImage decodeClip(const QString& path, const QSize& fit, QSize* natural) {
     return image;
 }
 
+// A raw file without an embedded preview (a DNG may carry none): its pixels at half size, which LibRaw
+// hands out already turned upright.
+QImage decodeRawPixels(const QString& path, const QSize& fit, QSize* natural) {
+    auto owned = std::make_unique<LibRaw>();  // a fresh reader: a failed preview read leaves the last one unusable
+    LibRaw& raw = *owned;
+    raw.set_dataerror_handler([](void*, const char*, int) {}, nullptr);  // damage gives a poorer picture, not a message
+    if (raw.open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS) return {};
+    raw.imgdata.params.half_size = 1;
+    raw.imgdata.params.use_camera_wb = 1;
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS) return {};
+    int error = 0;
+    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> pixels(
+        raw.dcraw_make_mem_image(&error), [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
+    if (!pixels || pixels->type != LIBRAW_IMAGE_BITMAP || pixels->colors != 3 || pixels->bits != 8) return {};
+    const QImage image = QImage(pixels->data, pixels->width, pixels->height, pixels->width * 3, QImage::Format_RGB888).copy();
+    if (natural) *natural = image.size();
+    return scaledTo(image, fitted(image.size(), fit));
+}
+
+// A raw file's embedded preview through LibRaw (which only reads here), scaled while the JPEG is decoded
+// and turned as the raw file's orientation says (LibRaw's flip: 3 half a turn, 5 a quarter turn to the
+// left, 6 a quarter turn to the right).
+QImage decodeRaw(const QString& path, const QSize& fit, QSize* natural) {
+    auto raw = std::make_unique<LibRaw>();
+    if (raw->open_file(QFile::encodeName(path).constData()) != LIBRAW_SUCCESS) return {};
+    if (raw->unpack_thumb() != LIBRAW_SUCCESS) return decodeRawPixels(path, fit, natural);
+    int error = 0;
+    std::unique_ptr<libraw_processed_image_t, void (*)(libraw_processed_image_t*)> preview(
+        raw->dcraw_make_mem_thumb(&error), [](libraw_processed_image_t* p) { LibRaw::dcraw_clear_mem(p); });
+    if (!preview) return decodeRawPixels(path, fit, natural);
+    const int flip = raw->imgdata.sizes.flip;
+    const bool quarter = flip == 5 || flip == 6;
+    QImage image;
+    if (preview->type == LIBRAW_IMAGE_JPEG) {
+        QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(preview->data), static_cast<qsizetype>(preview->data_size));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "jpeg");
+        reader.setAutoTransform(false);
+        const QSize stored = reader.size();
+        if (stored.isValid() && !stored.isEmpty()) {
+            QSize decode = fitted(quarter ? stored.transposed() : stored, fit);
+            if (quarter) decode.transpose();
+            if (decode != stored) reader.setScaledSize(decode);
+        }
+        image = reader.read();
+        if (natural && stored.isValid()) *natural = quarter ? stored.transposed() : stored;
+    } else if (preview->type == LIBRAW_IMAGE_BITMAP && preview->colors == 3 && preview->bits == 8) {
+        image = QImage(preview->data, preview->width, preview->height, preview->width * 3, QImage::Format_RGB888).copy();
+        if (natural) *natural = quarter ? image.size().transposed() : image.size();
+        image = scaledTo(image, fitted(image.size(), quarter ? fit.transposed() : fit));
+    }
+    if (image.isNull()) return decodeRawPixels(path, fit, natural);
+    if (flip == 3) image = image.transformed(QTransform().rotate(180));
+    else if (flip == 5) image = image.transformed(QTransform().rotate(-90));
+    else if (flip == 6) image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 }  // namespace
 
 QImage decodePicture(const QString& path, const QSize& fit, QSize* natural) {
@@ -239,6 +299,12 @@ QImage decodePicture(const QString& path, const QSize& fit, QSize* natural) {
     switch (type) {
         case FileType::Heif: return decodeHeif(path, fit, natural);
         case FileType::QuickTime: return decodeClip(path, fit, natural);
+        case FileType::Cr2: case FileType::Cr3: case FileType::Crw: case FileType::Orf: case FileType::Rw2:
+        case FileType::Raf: return decodeRaw(path, fit, natural);
+        case FileType::Tiff:
+            // NEF, ARW, DNG and PEF share TIFF's first bytes; their IFD0 tells them apart.
+            if (isRawType(readExif(QFile::encodeName(path).toStdString()).type)) return decodeRaw(path, fit, natural);
+            return decodeWithQt(path, fit, natural, type);
         default: return decodeWithQt(path, fit, natural, type);
     }
 }

@@ -1,6 +1,6 @@
 // The one place where the window turns a photo or a clip into pixels: JPEG, WebP, PNG and TIFF through
 // Qt's image plugins, HEIF and AVIF through libheif, a clip's first frame through FFmpeg (with a small
-// film mark so it reads as a clip). The preview, the large view and the slide show all load through it.
+// film mark so it reads as a clip), a camera raw file's embedded preview through LibRaw. The preview, the large view and the slide show all load through it.
 #pragma once
 
 #include <QImage>

@@ -230,6 +230,15 @@ TEST(FileTypes, SniffedFromTheFirstBytes) {
         {std::string("\0\0\0\x18" "ftyp3gp5\0\0\0\0" "3gp5isom", 24), FileType::QuickTime},
         {std::string("\0\0\0\x18" "ftypmp42\0\0\0\0isommp42", 24), FileType::QuickTime},
         {std::string("\0\0\0\x08wide\0\0\0\0mdat", 16), FileType::QuickTime},
+        {std::string("II*\0\x10\0\0\0CR\x02\0", 12), FileType::Cr2},
+        {std::string("MM\0*\0\0\0\x10CR\x02\0", 12), FileType::Tiff},
+        {std::string("IIRO\x08\0\0\0", 8), FileType::Orf},
+        {std::string("IIRS\x08\0\0\0", 8), FileType::Orf},
+        {std::string("MMOR\0\0\0\x08", 8), FileType::Orf},
+        {std::string("IIU\0\x18\0\0\0", 8), FileType::Rw2},
+        {std::string("II\x1a\0\0\0HEAPCCDR", 14), FileType::Crw},
+        {std::string("FUJIFILMCCD-RAW 0201", 20), FileType::Raf},
+        {std::string("\0\0\0\x18" "ftypcrx \0\0\0\x01" "crx isom", 24), FileType::Cr3},
         {std::string("GIF89a"), FileType::Unknown},
         {std::string(), FileType::Unknown},
     };
@@ -239,12 +248,14 @@ TEST(FileTypes, SniffedFromTheFirstBytes) {
 }
 
 TEST(FileTypes, ListedExtensionsAndCopyExtensions) {
-    for (const char* ext : {".jpg", ".JPEG", ".HEIC", ".heif", ".Avif", ".webp", ".PNG", ".tif", ".TIFF", ".mp4", ".MOV", ".m4v", ".3GP"})
+    for (const char* ext : {".jpg", ".JPEG", ".HEIC", ".heif", ".Avif", ".webp", ".PNG", ".tif", ".TIFF", ".mp4", ".MOV", ".m4v", ".3GP",
+                            ".CR2", ".cr3", ".CRW", ".nef", ".ARW", ".dng", ".ORF", ".rw2", ".RAF", ".pef"})
         EXPECT_TRUE(isListedExtension(ext)) << ext;
     for (const char* ext : {"", ".gif", ".jpg~", ".mpg", ".heics", ".txt"}) EXPECT_FALSE(isListedExtension(ext)) << ext;
     const std::vector<std::pair<const char*, const char*>> copies{
         {"/a/b.jpg", ".JPG"}, {"/a/b.JPEG", ".JPG"}, {"/a/b.heic", ".HEIC"}, {"/a/b.Mov", ".MOV"},
-        {"/a/b.tiff", ".TIFF"}, {"/a.d/b", ".JPG"},  {"/a/.hidden", ".JPG"},  {"c.3gp", ".3GP"}};
+        {"/a/b.tiff", ".TIFF"}, {"/a.d/b", ".JPG"},  {"/a/.hidden", ".JPG"},  {"c.3gp", ".3GP"},
+        {"/a/IMG_1.cr2", ".CR2"}, {"/a/d.Nef", ".NEF"}, {"x.dng", ".DNG"}};
     for (const auto& [path, ext] : copies) EXPECT_EQ(copyExtension(path), ext) << path;
 }
 

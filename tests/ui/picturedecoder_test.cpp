@@ -60,6 +60,37 @@ private slots:
         QCOMPARE(edgeDark && holes, clip);
     }
 
+    // A raw file's embedded preview (or, where it carries none, its pixels at half size), upright and
+    // fitted. The cut files whose preview and pixels are not inside give a null picture, not a crash.
+    void rawPreviews_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QSize>("natural");
+        QTest::newRow("raf preview") << "fujifilm_s5pro.RAF" << QSize(160, 120);
+        QTest::newRow("rw2 preview") << "panasonic_dmc-lx3.RW2" << QSize(8, 8);
+        QTest::newRow("dng pixels") << "canon_eos350d_converted.dng" << QSize(1737, 1157);
+        QTest::newRow("dng portrait") << "iphone_12_pro.DNG" << QSize(3024, 4032);
+        QTest::newRow("nef pixels") << "nikon_d70.NEF" << QSize(1520, 1007);
+        QTest::newRow("cr3 damaged pixels") << "canon_eos_m50.CR3" << QSize(3012, 2010);
+        for (const char* f : {"canon_eos1ds_mark3_head.CR2", "canon_eos300d.CRW", "canon_eos350d.CR2",
+                              "canon_eos_r6_pruned.CR3", "sony_zv-e10_head.ARW"})
+            QTest::newRow(f) << QString(f) << QSize();
+    }
+
+    void rawPreviews() {
+        QFETCH(QString, file);
+        QFETCH(QSize, natural);
+        const QString path = QStringLiteral(KAVELORA_SAMPLES_DIR "/raw/") + file;
+        if (!QFile::exists(path)) QSKIP("samples folder absent");
+        QSize own;
+        const QSize fit(400, 300);
+        const QImage image = kavelora::decodePicture(path, fit, &own);
+        QCOMPARE(image.isNull(), natural.isEmpty());
+        if (natural.isEmpty()) return;
+        QCOMPARE(own, natural);
+        QVERIFY(image.width() <= fit.width() && image.height() <= fit.height());
+        QCOMPARE(image.width() > image.height(), natural.width() > natural.height());
+    }
+
     // Every type opened at the sizes the window asks for (the information panel, the large view on a big
     // screen, larger than the picture itself), twice over, as a user opens, closes and opens again. Run
     // under AddressSanitizer or valgrind, a write past a row or past the picture shows here.
