@@ -1,9 +1,12 @@
 // The verbs that undo and align: restore puts a photo's ".old" backup back in its place; align gives
 // a set the mask (and, from two pairs, its entries the own masks) that make same-moment photos agree.
-// Also the dry runs of set-shift and export, which print what those verbs would change.
+// Also the dry run of set-shift, which prints what that verb would change.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "cli/commands.h"
@@ -60,19 +63,38 @@ void print(const std::string& text) {
 
 }  // namespace
 
-int cmdRestore(const Args& args) {
+int cmdRestore(const Args& given) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(given, {}, {}, parsed, error)) return usageError(error);
+    const Args& args = parsed.operands;
     if (args.empty()) return usageError("restore needs at least one FILE");
+    holdStopSignals();
     int status = 0;
-    for (const std::string& path : args) {
+    std::string lastDone;
+    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& path = args[i];
+        if (stopRequested) return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !seen.emplace(std::make_pair(st.st_dev, st.st_ino), path).second) {
+            fail(path + " is the same file as " + seen[{st.st_dev, st.st_ino}] + "; restored once");
+            continue;
+        }
         const RestoreResult r = restorePhoto(path);
+        sayFinished(r.finished);
         std::string problem;
         switch (r.status) {
         case RestoreStatus::Restored:
             std::printf("%s\trestored from\t%s\n", path.c_str(), r.backup.c_str());
-            continue;
+            lastDone = path;
+            if (r.error.empty()) continue;
+            problem = "restored, but " + r.error;
+            break;
         case RestoreStatus::NoBackup: problem = "no backup " + r.backup; break;
         case RestoreStatus::NotRegular: problem = r.backup + " or the photo is not a regular file; left as it is"; break;
-        case RestoreStatus::Failed: problem = "cannot put " + r.backup + " in its place: " + r.error; break;
+        case RestoreStatus::Busy: problem = "busy: another program is writing it; not restored"; break;
+        case RestoreStatus::Failed: problem = "cannot put " + r.backup + " back: " + r.error; break;
         }
         fail(path + ": " + problem);
         status = 1;
@@ -81,8 +103,11 @@ int cmdRestore(const Args& args) {
 }
 
 int cmdAlign(const Args& given) {
-    Args args = given;
-    const bool dryRun = takeFlag(args, "--dry-run");
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(given, {"--dry-run"}, {}, parsed, error)) return usageError(error);
+    const Args& args = parsed.operands;
+    const bool dryRun = parsed.has("--dry-run");
     if (args.size() != 3 && args.size() != 5)
         return usageError("align needs a project file and a pair of line numbers (REF LINE), or two pairs");
     std::vector<int> lines(args.size() - 1);
@@ -126,19 +151,6 @@ void printSetShiftPlan(const Project& project, int set, const std::string& mask)
     applySetMask(after, set, mask);
     print(setName(set) + " mask\t" + project.SetShift[std::size_t(set)] + "\t" + mask + "\n" +
           setLinesPlan(project, after, set));
-}
-
-void printExportPlan(const Project& project, const std::string& folderText, const std::string& baseName) {
-    // The folder as the export would take it, without creating it.
-    std::string folder = folderText;
-    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    std::string out;
-    for (int i = 0; i < project.EntryCount(); ++i) {
-        const ProjectEntry& e = project.ProjectTable[std::size_t(i)];
-        const std::string old = e.ProjectDate.size() > 19 ? e.ProjectDate.substr(e.ProjectDate.size() - 19) : e.ProjectDate;
-        out += exportCopyPath(folder, baseName, i) + "\t" + old + "\t" + correctedTimestamp(project, i) + "\n";
-    }
-    print(out);
 }
 
 }  // namespace kavelora::cli

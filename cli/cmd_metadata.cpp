@@ -1,6 +1,10 @@
 // info and shift: reading and correcting photos in place.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <string>
 
 #include "cli/commands.h"
@@ -61,18 +65,28 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
 
 }  // namespace
 
-int cmdInfo(const Args& args) {
-    const bool raw = !args.empty() && args[0] == "--raw";
-    if (args.size() == (raw ? 1u : 0u)) return usageError("info needs at least one FILE");
+int cmdInfo(const Args& given) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(given, {"--raw"}, {}, parsed, error)) return usageError(error);
+    const bool raw = parsed.has("--raw");
+    const Args& files = parsed.operands;
+    if (files.empty()) return usageError("info needs at least one FILE");
     int status = 0;
     std::string out;
-    ProgressLine progress(static_cast<long>(args.size() - raw));
+    ProgressLine progress(static_cast<long>(files.size()));
     // Several files are read at once; their lines still come out in argument order.
     forEachInOrder<PhotoMetadata>(
-        args.size() - raw, [&](std::size_t i) { return readExif(args[i + raw]); },
+        files.size(), [&](std::size_t i) { return readExif(files[i]); },
         [&](std::size_t i, PhotoMetadata&& meta) {
-            const std::string& path = args[i + raw];
+            const std::string& path = files[i];
             progress.step();
+            if (!meta.interruptedWrite.empty()) {
+                clearProgressLine();
+                std::fwrite(out.data(), 1, out.size(), stdout);
+                out.clear();
+                sayFinished(meta.interruptedWrite);
+            }
             if (!meta.readable) {
                 clearProgressLine();
                 std::fwrite(out.data(), 1, out.size(), stdout);
@@ -94,64 +108,119 @@ int cmdInfo(const Args& args) {
     return status;
 }
 
-int cmdShift(const Args& args) {
-    bool backup = true, keepMtime = false, dryRun = false;
-    std::size_t i = 0;
-    for (; i < args.size() && args[i].rfind("--", 0) == 0 && args[i].size() > 2; ++i) {
-        if (args[i] == "--no-backup") backup = false;
-        else if (args[i] == "--keep-mtime") keepMtime = true;
-        else if (args[i] == "--dry-run") dryRun = true;
-        else return usageError("unknown option '" + args[i] + "'");
-    }
-    if (i == args.size()) return usageError("shift needs a MASK and at least one FILE");
-    const std::optional<std::string> parsed = parseMaskText(args[i]);
-    if (!parsed) return usageError("'" + args[i] + "' is not a change mask; " + MaskFormsHint);
-    const std::string mask = *parsed;
-    ++i;
-    if (i == args.size()) return usageError("shift needs at least one FILE");
+int cmdShift(const Args& given) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(given, {"--no-backup", "--keep-mtime", "--dry-run"}, {}, parsed, error)) return usageError(error);
+    const Args& args = parsed.operands;
+    if (args.empty()) return usageError("shift needs a MASK and at least one FILE");
+    const std::optional<std::string> maskText = parseMaskText(args[0]);
+    if (!maskText) return usageError("'" + args[0] + "' is not a change mask; " + MaskFormsHint);
+    const std::string mask = *maskText;
+    if (args.size() == 1) return usageError("shift needs at least one FILE");
+
+    WriteOptions options;
+    options.backup = !parsed.has("--no-backup");
+    options.keepMtime = parsed.has("--keep-mtime");
+    options.dryRun = parsed.has("--dry-run");
+    options.stop = &stopRequested;
+    if (!options.dryRun) holdStopSignals();
 
     int status = 0;
-    WriteOptions options;
-    options.backup = backup;
-    options.keepMtime = keepMtime;
-    ProgressLine progress(static_cast<long>(args.size() - i));
-    for (; i < args.size(); ++i, progress.step()) {
+    bool anyDate = false, anyWithout = false;
+    std::string lastDone;
+    // One run touches each file once, whatever names it is given under.
+    std::map<std::pair<dev_t, ino_t>, std::string> seen;
+    ProgressLine progress(static_cast<long>(args.size() - 1));
+    for (std::size_t i = 1; i < args.size(); ++i, progress.step()) {
         const std::string& path = args[i];
-        const PhotoMetadata meta = readExif(path);
-        if (!meta.readable) {
+        if (stopRequested) {
+            clearProgressLine();
+            return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
+        }
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0) {
+            const auto [at, fresh] = seen.emplace(std::make_pair(st.st_dev, st.st_ino), path);
+            if (!fresh) {
+                clearProgressLine();
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: " << path << " is the same file as " << at->second << "; moved once\n";
+                continue;
+            }
+        }
+        std::string before = "-", after = "-";
+        bool hasDate = false;
+        TimestampChange planned;
+        // Moves each found date; one that is no timestamp is left as it stands and not written.
+        const ChangePlan plan = [&](const PhotoMetadata& meta) -> std::optional<TimestampChange> {
+            const auto& f = meta.fields;
+            TimestampChange change;
+            auto move = [&](const std::string& stored, const char* name) {
+                const std::string old = lastTimestamp(stored);
+                if (!isRealTimestamp(old)) {
+                    clearProgressLine();
+                    std::fflush(stdout);
+                    std::cerr << "kavelora-cli: " << path << ": " << name << " date '" << old
+                              << "' is not a timestamp; left as it is\n";
+                    return std::string();
+                }
+                hasDate = true;
+                return applyShift(old, mask);
+            };
+            if (meta.has(ExifOriginal)) {
+                before = lastTimestamp(f.DateTimeOriginal);
+                change.original = move(f.DateTimeOriginal, "original");
+                after = change.original.empty() ? before : change.original;
+            }
+            if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
+            if (change.original.empty() && change.digitized.empty()) return std::nullopt;
+            planned = change;
+            return change;
+        };
+        PhotoMetadata meta;
+        const WriteResult r = updateTimestamps(path, plan, options, &meta);
+        clearProgressLine();
+        sayFinished(r.finished);
+        if (!r.ok && !meta.readable) {
+            if (r.error.rfind("stopped", 0) == 0)
+                return reportStopped(lastDone, Args(args.begin() + static_cast<std::ptrdiff_t>(i), args.end()));
             std::fflush(stdout);
-            cannot("read", path);
+            status = 1;
+            if (r.busy) {
+                std::cerr << "kavelora-cli: " << path << " is busy: another program is writing it; not shifted\n";
+            } else if (::access(path.c_str(), R_OK) == 0 && S_ISREG(st.st_mode) && !options.dryRun &&
+                       r.error.rfind("the photo cannot be opened", 0) == 0) {
+                std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
+            } else {
+                cannot("read", path);
+            }
+            continue;
+        }
+        if (!r.ok) {
+            std::fflush(stdout);
+            std::cerr << "kavelora-cli: cannot " << (options.dryRun ? "shift " : "write ") << path << ": " << r.error << "\n";
             status = 1;
             continue;
         }
-        const auto& f = meta.fields;
-        TimestampChange change;
-        std::string before = "-", after = "-";
-        // Moves one found date; one that is no timestamp is left as it stands and not written.
-        auto move = [&](const std::string& stored, const char* name) {
-            const std::string old = lastTimestamp(stored);
-            if (!isRealTimestamp(old)) {
-                clearProgressLine();
-                std::cerr << "kavelora-cli: " << path << ": " << name << " date '" << old
-                          << "' is not a timestamp; left as it is\n";
-                return std::string();
+        if (!hasDate) {
+            anyWithout = true;
+            if (before == "-") {
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: " << path << ": no date, not shifted\n";
             }
-            return applyShift(old, mask);
-        };
-        if (meta.has(ExifOriginal)) {
-            before = lastTimestamp(f.DateTimeOriginal);
-            change.original = move(f.DateTimeOriginal, "original");
-            after = change.original.empty() ? before : change.original;
+            continue;
         }
-        if (meta.has(ExifDigitized)) change.digitized = move(f.DateTimeDigitized, "digitized");
-        if (dryRun) {
-            std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
-            // The sidecars that would change, planned as the real run plans them.
+        anyDate = true;
+        lastDone = path;
+        std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
+        // Each sidecar follows its photo, planned as the real run plans it; one line for each that changes.
+        if (options.dryRun) {
             for (const Sidecar& side : meta.sidecars) {
                 std::string why;
-                const auto patches = sidecarPatches(side, change, why);
+                const auto patches = sidecarPatches(side, planned, why);
                 if (!why.empty()) {
                     clearProgressLine();
+                    std::fflush(stdout);
                     std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << why << "\n";
                     status = 1;
                 } else if (!patches.empty()) {
@@ -160,19 +229,10 @@ int cmdShift(const Args& args) {
             }
             continue;
         }
-        const WriteResult r = writeTimestamps(path, meta, change, options);
-        if (!r.ok) {
-            clearProgressLine();
-            std::cerr << "kavelora-cli: cannot write " << path << ": " << r.error << "\n";
-            status = 1;
-            continue;
-        }
-        clearProgressLine();
-        std::printf("%s\t%s\t%s\n", path.c_str(), before.c_str(), after.c_str());
-        // Each sidecar follows its photo; one line for each that changed.
-        for (const SidecarWrite& side : writeSidecarTimestamps(meta, change, options)) {
+        for (const SidecarWrite& side : writeSidecarTimestamps(meta, planned, options)) {
             if (!side.result.ok) {
                 clearProgressLine();
+                std::fflush(stdout);
                 std::cerr << "kavelora-cli: cannot write sidecar " << side.path << ": " << side.result.error << "\n";
                 status = 1;
             } else if (side.result.slotsWritten > 0) {
@@ -180,6 +240,7 @@ int cmdShift(const Args& args) {
             }
         }
     }
+    if (anyWithout && !anyDate) status = 1;
     return status;
 }
 

@@ -84,25 +84,18 @@ bool loadProjectForVerb(Project& project, const std::string& path, bool absentIs
     return loadForUse(project, path, absentIsEmpty);
 }
 
-int cmdAdd(const Args& args) {
-    if (args.empty()) return usageError("add needs a project file and photos");
-    const std::string project = args[0];
+int cmdAdd(const Args& given) {
+    ParsedArgs parsed;
+    std::string error;
+    if (!parseArgs(given, {}, {"--set"}, parsed, error)) return usageError(error);
+    if (parsed.operands.empty()) return usageError("add needs a project file and photos");
+    const std::string project = parsed.operands[0];
+    const Args files(parsed.operands.begin() + 1, parsed.operands.end());
     std::string setText = "SET 01";
-    Args files;
-    bool options = true;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (options && args[i] == "--") {
-            options = false;
-        } else if (options && args[i] == "--set") {
-            if (i + 1 >= args.size()) return usageError("--set needs a set number from 1 to 15");
-            const int n = parseSetNumber(args[++i]);
-            if (n == 0) return usageError("--set needs a set number from 1 to 15, not '" + args[i] + "'");
-            setText = "SET " + padNumber(n, 2);
-        } else if (options && args[i].size() > 1 && args[i][0] == '-') {
-            return usageError("unknown option '" + args[i] + "'");
-        } else {
-            files.push_back(args[i]);
-        }
+    if (parsed.has("--set")) {
+        const int n = parseSetNumber(parsed.options["--set"]);
+        if (n == 0) return usageError("--set needs a set number from 1 to 15, not '" + parsed.options["--set"] + "'");
+        setText = "SET " + padNumber(n, 2);
     }
     if (files.empty()) return usageError("add needs at least one photo");
 
@@ -134,6 +127,7 @@ int cmdAdd(const Args& args) {
         [&](std::size_t i, Photo&& p) {
             const std::string& file = files[i];
             line.step();
+            sayFinished(p.meta.interruptedWrite);
             if (!p.found) {
                 fail("no photo " + file + "; not added");
                 status = 1;
@@ -149,7 +143,19 @@ int cmdAdd(const Args& args) {
     return saved != 0 ? saved : status;
 }
 
-int cmdSort(const Args& args) {
+// The operands of a verb that takes no options but "--"; false after a usage error.
+bool operandsOnly(const Args& given, std::initializer_list<const char*> flags, ParsedArgs& parsed, int& status) {
+    std::string error;
+    if (parseArgs(given, flags, {}, parsed, error)) return true;
+    status = usageError(error);
+    return false;
+}
+
+int cmdSort(const Args& given) {
+    ParsedArgs parsed;
+    int usage = 0;
+    if (!operandsOnly(given, {}, parsed, usage)) return usage;
+    const Args& args = parsed.operands;
     if (args.size() != 1) return usageError("sort needs one project file");
     Project s;
     if (!loadForUse(s, args[0], true)) return 1;
@@ -158,8 +164,11 @@ int cmdSort(const Args& args) {
 }
 
 int cmdSetShift(const Args& given) {
-    Args args = given;
-    const bool dryRun = takeFlag(args, "--dry-run");
+    ParsedArgs parsed;
+    int usage = 0;
+    if (!operandsOnly(given, {"--dry-run"}, parsed, usage)) return usage;
+    const Args& args = parsed.operands;
+    const bool dryRun = parsed.has("--dry-run");
     if (args.size() != 3) return usageError("set-shift needs a project file, a set number and a mask");
     const int n = parseSetNumber(args[1]);
     if (n == 0) return usageError("the set number must be 1 to 15, not '" + args[1] + "'");
@@ -175,7 +184,11 @@ int cmdSetShift(const Args& given) {
     return save(s, args[0]);
 }
 
-int cmdShow(const Args& args) {
+int cmdShow(const Args& given) {
+    ParsedArgs parsed;
+    int usage = 0;
+    if (!operandsOnly(given, {}, parsed, usage)) return usage;
+    const Args& args = parsed.operands;
     if (args.size() != 1) return usageError("show needs one project file");
     Project s;
     const ProjectLoadStatus status = loadProjectFile(s, args[0]);
@@ -209,29 +222,69 @@ int cmdShow(const Args& args) {
 }
 
 int cmdExport(const Args& given) {
-    Args args = given;
-    const bool dryRun = takeFlag(args, "--dry-run");
+    ParsedArgs parsed;
+    int usage = 0;
+    if (!operandsOnly(given, {"--dry-run", "--overwrite"}, parsed, usage)) return usage;
+    const Args& args = parsed.operands;
+    const bool dryRun = parsed.has("--dry-run");
     if (args.size() != 3) return usageError("export needs a project file, a folder and a base name");
     Project s;
     if (!loadForUse(s, args[0], false)) return 1;
-    if (dryRun) {
-        printExportPlan(s, args[1], args[2]);
-        return 0;
-    }
     ExportOptions options;
-    options.folder = prepareExportFolder(args[1]);
-    if (options.folder.empty()) {
-        fail("cannot use or create the folder '" + args[1] + "'");
-        return 1;
-    }
     options.baseName = args[2];
+    options.dryRun = dryRun;
+    if (dryRun) {
+        // The folder as the export would take it, without creating it.
+        options.folder = args[1];
+        if (!options.folder.empty() && (options.folder.back() == '/' || options.folder.back() == '\\')) options.folder.pop_back();
+    } else {
+        options.folder = prepareExportFolder(args[1]);
+        if (options.folder.empty()) {
+            fail("cannot use or create the folder '" + args[1] + "'");
+            return 1;
+        }
+    }
+    // Files of the user's at the copies' names are not replaced without being asked for.
+    if (!parsed.has("--overwrite")) {
+        const std::vector<std::string> existing = existingCopyNames(s, options);
+        if (!existing.empty()) {
+            std::string text = "kavelora-cli: " + std::to_string(existing.size()) +
+                               (existing.size() == 1 ? " file stands" : " files stand") +
+                               " at the names of the copies; nothing was copied (--overwrite replaces them):\n";
+            for (const auto& name : existing) text += name + "\n";
+            std::fputs(text.c_str(), stderr);
+            return 2;
+        }
+    }
     ExportProgress progress;
     ProgressLine line(s.EntryCount());
     progress.afterCopy = [&line](int done, int) { line.show(done); };
+    progress.cancel = &stopRequested;
+    if (!dryRun) holdStopSignals();
     const ExportReport report = exportProject(s, options, progress);
     line.finish();
+    if (dryRun) {
+        std::string out;
+        for (const auto& c : report.copies) {
+            const ProjectEntry& e = s.ProjectTable[std::size_t(c.index)];
+            const std::string old = e.ProjectDate.size() > 19 ? e.ProjectDate.substr(e.ProjectDate.size() - 19) : e.ProjectDate;
+            out += c.dest + "\t" + old + "\t" + correctedTimestamp(s, c.index) + "\n";
+        }
+        std::fwrite(out.data(), 1, out.size(), stdout);
+    }
     for (const auto& k : report.skipped)
         fail("skipped entry " + std::to_string(k.index + 1) + " (" + k.path + "): " + k.reason);
+    if (report.outOfSpace || report.cancelled) {
+        const std::string last = report.copies.empty() ? std::string() : report.copies.back().dest;
+        Args undone;
+        for (int i = report.stoppedAt; i >= 0 && i < s.EntryCount(); ++i) undone.push_back(s.ProjectTable[std::size_t(i)].ProjectPath);
+        if (report.outOfSpace) {
+            fail("the disk is full: the export stopped at entry " + std::to_string(report.stoppedAt + 1) + "; " +
+                 std::to_string(report.copied) + (report.copied == 1 ? " copy" : " copies") + " complete" +
+                 (last.empty() ? std::string() : ", the last " + last));
+        }
+        return reportStopped(last, undone);
+    }
     return report.skipped.empty() ? 0 : 1;
 }
 

@@ -131,6 +131,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[96] = "Select SET";
         // Align sets: the question which camera's clock was right.
         t[160] = "Which camera's clock was right? The other set is moved onto it.";
+        // The export and the files in its way.
+        t[170] = "Files in the way";
+        t[171] = "files in the export folder already have the names of copies, such as:";
+        t[172] = "Replace";
+        t[173] = "Skip those";
+        t[174] = "The disk is full; the export stopped. Complete copies:";
+        t[175] = "The last complete copy:";
         // The About dialog's link line when no program could open the page.
         t[190] = "No program to open it was found. Open this file yourself:";
         return t;

@@ -1,4 +1,5 @@
 #include "metadata/exif_reader.h"
+#include "metadata/write_intent.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,6 +207,8 @@ PhotoMetadata readExifFrom(int fd, const std::string& path) {
 }
 
 PhotoMetadata readExif(const std::string& path) {
+    // A write of this photo that was cut off (kill -9, a power loss) is finished before it is read.
+    std::string finished = finishInterruptedWrite(path);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block
     if (fd < 0) {
         PhotoMetadata meta;
@@ -214,6 +217,7 @@ PhotoMetadata readExif(const std::string& path) {
     }
     PhotoMetadata meta = readExifFrom(fd, path);
     ::close(fd);
+    meta.interruptedWrite = std::move(finished);
     return meta;
 }
 

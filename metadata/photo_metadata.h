@@ -126,6 +126,7 @@ struct PhotoMetadata {
     std::vector<ChecksumChunk> checksums;
     std::vector<Sidecar> sidecars;    // found beside the file (only when read from a path)
     bool readable = false;            // false when the file could not be opened or read at all
+    std::string interruptedWrite;     // what was done first about an earlier write cut off part way
 
     bool has(ExifFlag f) const { return found[static_cast<std::size_t>(f)]; }
 };

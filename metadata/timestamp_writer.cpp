@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "metadata/exif_reader.h"
@@ -14,26 +15,6 @@
 namespace kavelora {
 
 namespace {
-
-constexpr std::uint32_t TimestampBytes = 19;  // a date value's characters, without its NUL
-
-// Writes text without its first character at position of the open file fd of the given size: all of
-// it or, when it would reach past the end of the file, nothing.
-bool writeAt(int fd, std::uint64_t fileSize, std::string_view text, std::int64_t position, std::uint32_t maxBytes) {
-    if (text.size() < 2) return true;
-    const std::size_t n = std::min<std::size_t>(text.size() - 1, maxBytes);
-    if (position < 0 || static_cast<std::uint64_t>(position) > fileSize ||
-        n > fileSize - static_cast<std::uint64_t>(position))
-        return false;
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t w = ::pwrite(fd, text.data() + 1 + done, n - done, static_cast<off_t>(position + done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
-}
 
 // Opens an existing regular file (never a folder, device or pipe, and without waiting on one);
 // -1 when it cannot be opened. st receives the file's status.
@@ -45,15 +26,6 @@ int openRegular(const std::string& path, int flags, struct stat& st) {
         return -1;
     }
     return fd;
-}
-
-// No O_CREAT, no O_TRUNC: the file is patched in place.
-bool openForWrite(const std::string& path, int& fd, std::uint64_t& size) {
-    struct stat st {};
-    fd = openRegular(path, O_WRONLY, st);
-    if (fd < 0) return false;
-    size = static_cast<std::uint64_t>(st.st_size);
-    return true;
 }
 
 bool copyData(int in, int out, std::uint64_t size, std::uint64_t from) {
@@ -99,25 +71,6 @@ bool copyData(int in, int out, std::uint64_t size, std::uint64_t from) {
     return true;
 }
 
-// Makes the ".old" copy of the open photo in beside it. The bytes go to a temporary file in the same
-// folder that then replaces the previous backup, so a copy that fails part way (a full disk) leaves the
-// backup of an earlier save as it was. The copy keeps the photo's permission bits and times, so that
-// putting it back gives the file as it was.
-bool makeBackup(int in, const struct stat& st, const std::string& photo) {
-    const std::string backup = photo + ".old";
-    std::string name = backup + ".tmp-XXXXXX";
-    const int out = ::mkstemp(name.data());
-    if (out < 0) return false;
-    bool ok = copyData(in, out, static_cast<std::uint64_t>(st.st_size), 0);
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0;
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ok = ok && ::futimens(out, times) == 0;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(name.c_str(), backup.c_str()) == 0;
-    if (!ok) ::unlink(name.c_str());
-    return ok;
-}
-
 FileIdentity identityOf(const struct stat& st) {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
             static_cast<std::int64_t>(st.st_size),
@@ -136,77 +89,59 @@ bool readExactly(int fd, std::int64_t offset, std::size_t n, std::string& out) {
     return true;
 }
 
-bool writeExactly(int fd, std::int64_t offset, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t w = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<std::size_t>(w);
-    }
-    return true;
-}
-
 std::string last19(const std::string& stored) { return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored; }
 
-}  // namespace
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
-bool copyFile(const std::string& source, const std::string& dest) {
-    struct stat st {};
-    const int in = openRegular(source, O_RDONLY, st);
-    if (in < 0) return false;
-    // Copying a file onto itself would truncate it first and lose it.
-    struct stat dst {};
-    if (::stat(dest.c_str(), &dst) == 0 && dst.st_dev == st.st_dev && dst.st_ino == st.st_ino) {
-        ::close(in);
-        return false;
-    }
-    const int out = ::open(dest.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
+std::string nameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t processUmask() {
+    static const mode_t bits = [] {
+        const mode_t m = ::umask(0);
+        ::umask(m);
+        return m;
+    }();
+    return bits;
+}
+
+// Makes the ".old" copy of the open photo in beside it. The bytes go to a file without a name that
+// then replaces the previous backup, so a copy that fails part way (a full disk) leaves the backup of
+// an earlier save as it was, and a crash leaves no temporary. The copy keeps the photo's permission
+// bits and times, so that putting it back gives the file as it was.
+bool makeBackup(int in, const struct stat& st, const std::string& photo) {
+    const std::string backup = photo + ".old";
+    std::string temp;
+    const mode_t mode = st.st_mode & 07777;
+    const int out = createUnnamed(folderOf(photo), nameOf(backup), mode, temp);
+    if (out < 0) return false;
     bool ok = copyData(in, out, static_cast<std::uint64_t>(st.st_size), 0);
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (!ok) ::unlink(dest.c_str());  // a half copy is no copy
-    return ok;
-}
-
-bool writeFieldAt(const std::string& path, std::string_view text, std::int64_t position, std::uint32_t maxBytes) {
-    int fd = -1;
-    std::uint64_t size = 0;
-    if (!openForWrite(path, fd, size)) return false;
-    bool ok = writeAt(fd, size, text, position, maxBytes);
-    if (::close(fd) != 0) ok = false;
-    return ok;
-}
-
-bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches) {
-    for (const BytePatch& p : patches)
-        if (p.offset < 0 || p.bytes.size() > size || static_cast<std::uint64_t>(p.offset) > size - p.bytes.size())
-            return false;
-    // The kernel copies the whole file (sharing extents where it can); the few patched bytes then go
-    // into the copy through the same descriptor, so the copy is never opened or read a second time.
-    if (!copyData(in, out, size, 0)) return false;
-    for (const BytePatch& p : patches)
-        if (!writeExactly(out, p.offset, p.bytes)) return false;
-    return true;
-}
-
-WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
-                            const WriteOptions& options) {
-    WriteResult result;
-    if (!read.readable) {
-        result.error = "the photo could not be read";
-        return result;
+    if (ok && (mode & processUmask()) != 0) ok = ::fchmod(out, mode) == 0;
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ok && ::futimens(out, times) == 0;
+    if (ok) {
+        ok = linkFile(out, temp, backup);
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
     }
+    if (::close(out) != 0) ok = false;
+    return ok;
+}
+
+// The work of a write once the photo is open for writing (fd, status st), locked, and read (read).
+void writeLocked(int fd, const struct stat& st, const std::string& path, const PhotoMetadata& read,
+                 const TimestampChange& change, const WriteOptions& options, WriteResult& result) {
     std::string why;
     const std::vector<BytePatch> patches = datePatches(read, change, why);
     if (!why.empty()) {
         result.error = why;
-        return result;
+        return;
     }
     const bool wantOriginal = !change.original.empty() && read.has(ExifOriginal);
     const bool wantDigitized = !change.digitized.empty() && read.has(ExifDigitized);
@@ -215,65 +150,80 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
     };
     if ((wantOriginal && !hasSlot(ExifOriginal)) || (wantDigitized && !hasSlot(ExifDigitized))) {
         result.error = "a date of this photo lies where it cannot be written in place";
-        return result;
+        return;
     }
     if (patches.empty()) {
         result.ok = true;
-        return result;
+        return;
     }
-
-    // No O_CREAT, no O_TRUNC: the file is patched in place.
-    struct stat st {};
-    const int fd = openRegular(path, O_RDWR, st);
-    if (fd < 0) {
-        result.error = std::string("the photo cannot be opened for writing: ") + std::strerror(errno);
-        return result;
+    if (!(identityOf(st) == read.identity)) {
+        result.error = "the photo was changed or replaced since it was read";
+        return;
     }
-    auto fail = [&](std::string message) {
-        ::close(fd);
-        result.error = std::move(message);
-        return result;
-    };
-    if (!(identityOf(st) == read.identity)) return fail("the photo was changed or replaced since it was read");
     for (const BytePatch& p : patches) {
         std::string now;
-        if (!readExactly(fd, p.offset, p.old.size(), now) || now != p.old)
-            return fail("the photo no longer holds the date that was read");
+        if (!readExactly(fd, p.offset, p.old.size(), now) || now != p.old) {
+            result.error = "the photo no longer holds the date that was read";
+            return;
+        }
     }
-    if (options.backup && !makeBackup(fd, st, path)) return fail("the backup copy could not be made");
+    if (options.keepMtime) {
+        // Only the owner may set a file's times: find out before anything is written.
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(fd, times) != 0) {
+            result.error = std::string("its modification time cannot be kept (") + std::strerror(errno) +
+                           "; only the photo's owner may set it); nothing was written";
+            return;
+        }
+    }
+    if (options.dryRun) {
+        result.ok = true;
+        result.slotsWritten = static_cast<int>(patches.size());
+        return;
+    }
+    if (options.backup && !makeBackup(fd, st, path)) {
+        result.error = std::string("the backup copy could not be made: ") + std::strerror(errno);
+        return;
+    }
     result.backupMade = options.backup;
 
-    for (const BytePatch& p : patches) {
-        if (!writeExactly(fd, p.offset, p.bytes)) return fail(std::string("the photo could not be written: ") + std::strerror(errno));
-        ++result.slotsWritten;
+    // All patches or none: the record beside the photo lets the next reader finish a write cut off
+    // part way; it goes only once the patches are on the storage.
+    const IntentRecord record{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                              static_cast<std::int64_t>(st.st_size), patches};
+    if (!writeIntent(path, record, result.error)) return;
+    if (!applyPatches(fd, static_cast<std::uint64_t>(st.st_size), patches) || ::fdatasync(fd) != 0) {
+        const int err = errno;
+        // Put back what may have gone in; the record stays when even that fails, for the next reader.
+        if (applyPatches(fd, static_cast<std::uint64_t>(st.st_size), patches, true) && ::fdatasync(fd) == 0)
+            removeIntent(path);
+        result.error = std::string("the photo could not be written: ") + std::strerror(err);
+        return;
     }
     if (options.keepMtime) {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ::futimens(fd, times);
+        if (::futimens(fd, times) != 0)
+            result.error = std::string("the dates were written, but the modification time could not be kept: ") +
+                           std::strerror(errno);
     }
-    if (::close(fd) != 0) {
-        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
-        return result;
-    }
+    removeIntent(path);
+    result.slotsWritten = static_cast<int>(patches.size());
+    if (!result.error.empty()) return;
 
-    // Read back: every patched place holds its new bytes, and every changed date shows what was meant.
-    // A clip's time shown in the machine's zone may land on the other side of a daylight-saving change
-    // (its fields keep the offset they were read with), so for clips the bytes are the proof.
+    // Read back through the same descriptor: every patched place holds its new bytes, and every
+    // changed date shows what was meant. A clip's time shown in the machine's zone may land on the
+    // other side of a daylight-saving change (its fields keep the offset they were read with), so for
+    // clips the bytes are the proof.
     std::string differs;
-    {
-        struct stat now {};
-        const int check = openRegular(path, O_RDONLY, now);
-        for (const BytePatch& p : patches) {
-            std::string got;
-            if (check < 0 || !readExactly(check, p.offset, p.bytes.size(), got) || got != p.bytes) {
-                differs = "a written date does not read back as written";
-                break;
-            }
+    for (const BytePatch& p : patches) {
+        std::string got;
+        if (!readExactly(fd, p.offset, p.bytes.size(), got) || got != p.bytes) {
+            differs = "a written date does not read back as written";
+            break;
         }
-        if (check >= 0) ::close(check);
     }
-    if (read.type != FileType::QuickTime) {
-        const PhotoMetadata after = readExif(path);
+    if (differs.empty() && read.type != FileType::QuickTime) {
+        const PhotoMetadata after = readExifFrom(fd, path);
         auto compare = [&](bool wanted, const std::string& stored, const std::string& meant, const char* what) {
             if (!wanted || last19(stored) == meant) return;
             differs += (differs.empty() ? "" : "; ") + std::string("the ") + what + " date reads back as " + last19(stored);
@@ -283,9 +233,138 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
     }
     if (!differs.empty()) {
         result.error = differs + (result.backupMade ? " (the backup copy is kept)" : "");
-        return result;
+        return;
     }
     result.ok = true;
+}
+
+// Opens path for writing and takes its lock; -1 with result filled when that fails.
+int openLocked(const std::string& path, const WriteOptions& options, struct stat& st, WriteResult& result) {
+    const int fd = openRegular(path, options.dryRun ? O_RDONLY : O_RDWR, st);
+    if (fd < 0) {
+        result.error = std::string("the photo cannot be opened for writing: ") + std::strerror(errno);
+        return -1;
+    }
+    if (options.dryRun) return fd;
+    switch (lockForWrite(fd, options.lockWaitMs, options.stop)) {
+    case LockStatus::Locked:
+        result.finished = finishInterruptedWriteLocked(fd, path);
+        if (::fstat(fd, &st) != 0) break;
+        return fd;
+    case LockStatus::Busy:
+        result.busy = true;
+        result.error = "busy: another program is writing it";
+        break;
+    case LockStatus::Stopped: result.error = "stopped while waiting for another program to finish with it"; break;
+    case LockStatus::Failed: result.error = std::string("the photo cannot be locked: ") + std::strerror(errno); break;
+    }
+    ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t mode, std::string& tempName) {
+    tempName.clear();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    if (fd >= 0) return fd;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT) return -1;
+    tempName = folder + "/" + nameHint + ".tmp-XXXXXX";
+    const int named = ::mkostemp(tempName.data(), O_CLOEXEC);
+    if (named < 0) {
+        tempName.clear();
+        return -1;
+    }
+    if (::fchmod(named, mode & ~processUmask()) != 0) {
+        const int err = errno;
+        ::close(named);
+        ::unlink(tempName.c_str());
+        tempName.clear();
+        errno = err;
+        return -1;
+    }
+    return named;
+}
+
+bool linkFile(int fd, const std::string& tempName, const std::string& dest) {
+    if (!tempName.empty()) {
+        if (::rename(tempName.c_str(), dest.c_str()) == 0) return true;
+        const int err = errno;
+        ::unlink(tempName.c_str());
+        errno = err;
+        return false;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, dest.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+        if (errno != EEXIST) return false;
+        // What stands there is replaced: its name goes, and the new file takes it.
+        struct stat there {};
+        if (::lstat(dest.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) {
+            errno = EISDIR;
+            return false;
+        }
+        if (::unlink(dest.c_str()) != 0 && errno != ENOENT) return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches) {
+    for (const BytePatch& p : patches)
+        if (p.offset < 0 || p.bytes.size() > size || static_cast<std::uint64_t>(p.offset) > size - p.bytes.size())
+            return false;
+    // The kernel copies the whole file (sharing extents where it can); the few patched bytes then go
+    // into the copy through the same descriptor, so the copy is never opened or read a second time.
+    if (!copyData(in, out, size, 0)) return false;
+    return applyPatches(out, size, patches);
+}
+
+WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
+                            const WriteOptions& options) {
+    WriteResult result;
+    if (!read.readable) {
+        result.error = "the photo could not be read";
+        return result;
+    }
+    struct stat st {};
+    const int fd = openLocked(path, options, st, result);
+    if (fd < 0) return result;
+    writeLocked(fd, st, path, read, change, options, result);
+    if (::close(fd) != 0 && result.ok) {
+        result.ok = false;
+        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
+    }
+    return result;
+}
+
+WriteResult updateTimestamps(const std::string& given, const ChangePlan& plan, const WriteOptions& options,
+                             PhotoMetadata* readOut) {
+    WriteResult result;
+    std::string path = given;
+    struct stat ls {};
+    if (::lstat(given.c_str(), &ls) == 0 && S_ISLNK(ls.st_mode)) {
+        if (char* real = ::realpath(given.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
+    struct stat st {};
+    const int fd = openLocked(path, options, st, result);
+    if (fd < 0) return result;
+    PhotoMetadata read = readExifFrom(fd, given);
+    if (!read.readable) {
+        result.error = "the photo could not be read";
+    } else if (const std::optional<TimestampChange> change = plan(read)) {
+        writeLocked(fd, st, path, read, *change, options, result);
+    } else {
+        result.ok = true;
+    }
+    if (::close(fd) != 0 && result.ok && result.slotsWritten > 0) {
+        result.ok = false;
+        result.error = std::string("the photo could not be written: ") + std::strerror(errno);
+    }
+    if (readOut) *readOut = std::move(read);
     return result;
 }
 

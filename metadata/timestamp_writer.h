@@ -2,36 +2,55 @@
 // photo with its dates changed on the way.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "metadata/date_slots.h"
 #include "metadata/photo_metadata.h"
+#include "metadata/write_intent.h"
 
 namespace kavelora {
 
 struct WriteOptions {
     bool backup = true;      // make "photo.old" first
     bool keepMtime = false;  // give the photo back its modification time after the write
+    bool dryRun = false;     // plan and check everything, write nothing
+    int lockWaitMs = DefaultLockWaitMs;       // how long another writer's lock is waited for
+    const std::atomic<bool>* stop = nullptr;  // ends the wait for a lock when it turns true
 };
 
 struct WriteResult {
     bool ok = false;         // everything meant was written and reads back as meant
+    bool busy = false;       // another writer held the photo for longer than the wait
     std::string error;       // why not, when ok is false
+    std::string finished;    // an interrupted earlier write of this photo that was finished first
     int slotsWritten = 0;    // places of a date that changed
     bool backupMade = false;
 };
 
 // Writes the changed dates into the file at path, which must still be the file `read` describes: the
 // same identity, and every place to change still holding the bytes that were read. Otherwise nothing is
-// written and error says why. The backup copy (when asked) is made from the very file that is patched,
-// keeping its permission bits and times; a failed backup means nothing is written. Only the bytes of
-// the dates (and a checksum over them) change; afterwards the dates are read back and any difference
-// from what was meant is reported (the backup is then kept).
+// written and error says why. The photo is locked from the check to the last write. The backup copy
+// (when asked) is made from the very file that is patched, keeping its permission bits and times; a
+// failed backup means nothing is written. Only the bytes of the dates (and a checksum over them)
+// change, all of them or none even when the program is killed (see write_intent.h); afterwards the
+// dates are read back through the same descriptor and any difference from what was meant is reported
+// (the backup is then kept).
 WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, const TimestampChange& change,
                             const WriteOptions& options = {});
+
+// The change to make, decided from what was read; nullopt to leave the photo as it is.
+using ChangePlan = std::function<std::optional<TimestampChange>(const PhotoMetadata& read)>;
+
+// Reads the photo and writes the planned change under one lock, so that no other writer can come in
+// between. A symbolic link is followed: the ".old" lies beside the file itself. `read` (when given)
+// receives what was read; result.ok with nothing written when the plan gave nullopt.
+WriteResult updateTimestamps(const std::string& path, const ChangePlan& plan, const WriteOptions& options = {},
+                             PhotoMetadata* read = nullptr);
 
 // What became of one sidecar of a photo whose dates were written.
 struct SidecarWrite {
@@ -53,11 +72,13 @@ std::vector<BytePatch> sidecarPatches(const Sidecar& sidecar, const TimestampCha
 // when a read or write fails or a patch lies outside the file.
 bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatch>& patches);
 
-// Writes text without its first character so that its second character lands at offset position.
-// Writes no more than maxBytes bytes and nothing past the file's end. Returns true when all was written.
-bool writeFieldAt(const std::string& path, std::string_view text, std::int64_t position, std::uint32_t maxBytes);
+// Creates a file in folder that has no name until linkFile gives it one, so that a crash leaves
+// nothing behind; where the file system cannot do that, a named temporary "nameHint.tmp-XXXXXX" is
+// made instead (tempName receives its name). mode is given as to open (the umask applies). -1 on failure.
+int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t mode, std::string& tempName);
 
-// Copies a file byte for byte (replacing dest) with one copy call of the operating system.
-bool copyFile(const std::string& source, const std::string& dest);
+// Gives the file made by createUnnamed the name dest, replacing what stands there (a file or a link,
+// never written through). False (errno set) on failure; the temporary is then removed.
+bool linkFile(int fd, const std::string& tempName, const std::string& dest);
 
 }  // namespace kavelora

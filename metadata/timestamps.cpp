@@ -56,8 +56,14 @@ bool isRealTimestamp(std::string_view t) {
             if (t[static_cast<std::size_t>(p.first - 1 + k)] < '0' || t[static_cast<std::size_t>(p.first - 1 + k)] > '9')
                 return false;
     if (t[4] != ':' || t[7] != ':' || t[10] != ' ' || t[13] != ':' || t[16] != ':') return false;
-    const long month = readNumberPiece(t, 6, 2), day = readNumberPiece(t, 9, 2);
-    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+    // Every field within its range, the day within its month: 2024:02:30 or 25:00:00 names no moment,
+    // and moving it would invent one.
+    const long year = readNumberPiece(t, 1, 4), month = readNumberPiece(t, 6, 2), day = readNumberPiece(t, 9, 2);
+    const long hour = readNumberPiece(t, 12, 2), minute = readNumberPiece(t, 15, 2), second = readNumberPiece(t, 18, 2);
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) return false;
+    static constexpr int Days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= (month == 2 && !leap ? 28 : Days[month - 1]);
 }
 
 std::string applyShift(std::string_view timestamp, std::string_view mask, int changeTarget) {

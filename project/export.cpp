@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "metadata/file_types.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
+#include "metadata/write_intent.h"
 #include "project/sets.h"
 
 namespace kavelora {
@@ -40,8 +42,8 @@ std::string sidecarCopyPath(const std::string& sidecar, const std::string& sourc
     return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
 }
 
-// Writes a sidecar's copy, its dates changed by change, under a temporary name renamed into place.
-std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change, mode_t umaskBits) {
+// Writes a sidecar's copy, its dates changed by change, named only once it is whole.
+std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change) {
     std::string why;
     const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
     if (!why.empty()) return "the sidecar " + side.path + " cannot be corrected: " + why;
@@ -50,42 +52,61 @@ std::string copySidecar(const Sidecar& side, const std::string& to, const Timest
     Closer closeIn{in};
     struct stat src {};
     if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
-    std::string name = to + ".tmp-XXXXXX";
-    const int out = ::mkstemp(name.data());
+    std::string temp;
+    const int out = createUnnamed(to.substr(0, to.rfind('/')), to.substr(to.rfind('/') + 1), (src.st_mode & 0777) | S_IWUSR, temp);
     if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
-    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
-              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    const int err = errno;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(name.c_str(), to.c_str()) == 0;
-    if (!ok) {
-        ::unlink(name.c_str());
-        return "the copy " + to + " cannot be written: " + std::strerror(err ? err : errno);
+    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    int err = errno;
+    if (ok) {
+        ok = linkFile(out, temp, to);
+        err = errno;
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
     }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+        ::unlink(to.c_str());
+    }
+    if (!ok) return "the copy " + to + " cannot be written: " + std::strerror(err);
     return {};
 }
 
-// Why the copy of one entry could not be made; empty when it was made with its dates.
-std::string exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
-                        mode_t umaskBits) {
-    const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
-    if (options.baseName.find('/') != std::string::npos) return "the base name holds a \"/\"";
+struct EntryOutcome {
+    std::string reason;  // why the copy was not made; empty when it was (or, in a dry run, would be)
+    std::string dest;
+    bool noSpace = false;
+};
 
+// The copy of one entry: everything a real run checks and plans, then (unless a dry run) the write.
+EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources) {
+    EntryOutcome o;
+    const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
+    if (options.baseName.find('/') != std::string::npos) {
+        o.reason = "the base name holds a \"/\"";
+        return o;
+    }
+    finishInterruptedWrite(e.ProjectPath);
     const int in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
-                                                   : std::string("the photo cannot be read: ") + std::strerror(errno);
+        o.reason = errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
+                                                       : std::string("the photo cannot be read: ") + std::strerror(errno);
+        return o;
     }
     Closer closeIn{in};
     struct stat src {};
-    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the photo is not a file";
+    if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) {
+        o.reason = "the photo is not a file";
+        return o;
+    }
 
-    const std::string dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
+    o.dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
     struct stat there {};
-    if (::lstat(dest.c_str(), &there) == 0) {
-        if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
-        if (sources.count({there.st_dev, there.st_ino}))
-            return dest + " is the photo of a project entry and is left as it is";
+    if (::lstat(o.dest.c_str(), &there) == 0) {
+        if (S_ISDIR(there.st_mode)) o.reason = "a folder stands at " + o.dest;
+        else if (sources.count({there.st_dev, there.st_ino})) o.reason = o.dest + " is the photo of a project entry and is left as it is";
+        else if (options.skipExisting) o.reason = "a file stands at " + o.dest + " and is left as it is";
+        if (!o.reason.empty()) return o;
     }
 
     // The dates go in on the way: both become the entry's corrected timestamp, read from the very
@@ -98,27 +119,58 @@ std::string exportEntry(const Project& project, int i, const ExportOptions& opti
         change = {t, t};
         std::string why;
         patches = datePatches(meta, change, why);
-        if (!why.empty()) return "the dates of " + e.ProjectPath + " cannot be set: " + why;
+        if (!why.empty()) {
+            o.reason = "the dates of " + e.ProjectPath + " cannot be set: " + why;
+            return o;
+        }
+    }
+    if (options.dryRun) {
+        // The sidecars are planned as the real run plans them.
+        for (const Sidecar& side : meta.sidecars) {
+            std::string why;
+            sidecarPatches(side, change, why);
+            if (!why.empty()) {
+                o.reason = "the sidecar " + side.path + " cannot be corrected: " + why;
+                return o;
+            }
+        }
+        return o;
     }
 
-    std::string name = dest + ".tmp-XXXXXX";
-    const int out = ::mkstemp(name.data());
-    if (out < 0) return "the copy " + dest + " cannot be written: " + std::strerror(errno);
-    bool ok = ::fchmod(out, ((src.st_mode & 0777) | S_IWUSR) & ~umaskBits) == 0 &&
-              copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    const int err = errno;
-    if (::close(out) != 0) ok = false;
-    if (ok) ok = ::rename(name.c_str(), dest.c_str()) == 0;
+    // The copy has no name until it is whole (a crash leaves nothing); its mode is the source's plus
+    // owner write, less the umask, given as it is created.
+    std::string temp;
+    const std::string name = o.dest.substr(o.dest.rfind('/') + 1);
+    const int out = createUnnamed(options.folder, name, (src.st_mode & 0777) | S_IWUSR, temp);
+    if (out < 0) {
+        o.noSpace = errno == ENOSPC || errno == EDQUOT;
+        o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(errno);
+        return o;
+    }
+    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
+    int err = errno;
+    if (ok) {
+        ok = linkFile(out, temp, o.dest);
+        err = errno;
+    } else if (!temp.empty()) {
+        ::unlink(temp.c_str());
+    }
+    if (::close(out) != 0 && ok) {
+        ok = false;
+        err = errno;
+        ::unlink(o.dest.c_str());
+    }
     if (!ok) {
-        ::unlink(name.c_str());
-        return "the copy " + dest + " cannot be written: " + std::strerror(err ? err : errno);
+        o.noSpace = err == ENOSPC || err == EDQUOT;
+        o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(err);
+        return o;
     }
     // The sidecars go along under the copy's name.
     for (const Sidecar& side : meta.sidecars) {
-        const std::string why = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, dest), change, umaskBits);
-        if (!why.empty()) return why;
+        o.reason = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, o.dest), change);
+        if (!o.reason.empty()) return o;
     }
-    return {};
+    return o;
 }
 
 }  // namespace
@@ -129,6 +181,23 @@ std::string prepareExportFolder(const std::string& folderText) {
     if (folder.empty()) return {};
     if (!fileExists(folder)) ::mkdir(folder.c_str(), 0777);
     return isDirectory(folder) ? folder : std::string();
+}
+
+std::vector<std::string> existingCopyNames(const Project& project, const ExportOptions& options) {
+    // A project photo at a copy's name is never replaced (that entry is skipped): not the user's to decide.
+    std::set<FileId> sources;
+    for (const auto& e : project.ProjectTable) {
+        struct stat st {};
+        if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const std::string dest = exportCopyPath(options.folder, options.baseName, i, project.ProjectTable[std::size_t(i)].ProjectPath);
+        struct stat st {};
+        if (::lstat(dest.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !sources.count({st.st_dev, st.st_ino}))
+            names.push_back(dest);
+    }
+    return names;
 }
 
 int progressBarWidth(int index, int fullWidth, long total) {
@@ -151,26 +220,45 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
         struct stat st {};
         if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
     }
-    const mode_t umaskBits = ::umask(0);
-    ::umask(umaskBits);
 
-    // Several entries are copied at once, each whole (read, patch, write, rename) on one thread: the
+    // Several entries are copied at once, each whole (read, patch, write, name) on one thread: the
     // reads of the photos keep the storage busy while the results are reported in list order. Cancel
-    // lets the copies in hand finish, and starts no other.
+    // lets the copies in hand finish, and starts no other. A copy that finds the disk full stops the
+    // export; copies after it that other threads finished meanwhile are removed again.
+    std::atomic<bool> stop{false};
     WorkControl control;
-    control.cancel = progress.cancel;
-    const std::size_t done = forEachInOrder<std::string>(
+    control.cancel = &stop;
+    const std::size_t done = forEachInOrder<EntryOutcome>(
         static_cast<std::size_t>(total),
-        [&](std::size_t i) { return exportEntry(project, static_cast<int>(i), options, sources, umaskBits); },
-        [&](std::size_t i, std::string&& reason) {
-            if (reason.empty())
+        [&](std::size_t i) {
+            if (progress.cancel && progress.cancel->load()) stop = true;
+            return exportEntry(project, static_cast<int>(i), options, sources);
+        },
+        [&](std::size_t i, EntryOutcome&& o) {
+            if (report.outOfSpace) {
+                if (o.reason.empty() && !options.dryRun) ::unlink(o.dest.c_str());
+                return;
+            }
+            if (o.noSpace) {
+                report.outOfSpace = true;
+                report.stoppedAt = static_cast<int>(i);
+                stop = true;
+                return;
+            }
+            if (o.reason.empty()) {
                 ++report.copied;
-            else
-                report.skipped.push_back({static_cast<int>(i), project.ProjectTable[i].ProjectPath, std::move(reason)});
+                report.copies.push_back({static_cast<int>(i), std::move(o.dest)});
+            } else {
+                report.skipped.push_back({static_cast<int>(i), project.ProjectTable[i].ProjectPath, std::move(o.reason)});
+            }
             if (progress.afterCopy) progress.afterCopy(static_cast<int>(i) + 1, total);
+            if (progress.cancel && progress.cancel->load()) stop = true;
         },
         control);
-    report.cancelled = done < static_cast<std::size_t>(total);
+    if (!report.outOfSpace && done < static_cast<std::size_t>(total)) {
+        report.cancelled = true;
+        report.stoppedAt = static_cast<int>(done);
+    }
     return report;
 }
 

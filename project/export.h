@@ -19,6 +19,8 @@ std::string prepareExportFolder(const std::string& folderText);
 struct ExportOptions {
     std::string folder;    // as prepareExportFolder returns it
     std::string baseName;
+    bool skipExisting = false;  // leave a file already at a copy's name as it is (that entry is skipped)
+    bool dryRun = false;        // check and plan every copy as the real run does, write nothing
 };
 
 struct ExportSkip {
@@ -27,10 +29,18 @@ struct ExportSkip {
     std::string reason;
 };
 
+struct ExportCopy {
+    int index;              // list position
+    std::string dest;       // the copy's path
+};
+
 struct ExportReport {
     int copied = 0;
+    std::vector<ExportCopy> copies;  // each copy made (in a dry run: each that would be made), in list order
     std::vector<ExportSkip> skipped;
     bool cancelled = false;   // stopped by the cancel flag after the copy in hand
+    bool outOfSpace = false;  // stopped at the first copy that did not fit on the disk; no copy after it kept
+    int stoppedAt = -1;       // list position of the first entry not done when stopped (cancelled or out of space)
 };
 
 struct ExportProgress {
@@ -48,13 +58,20 @@ int progressBarWidth(int index, int fullWidth, long total);
 std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index,
                            const std::string& source = {});
 
+// The copy names the export would take that a file (or link) already holds, in list order. The export
+// replaces them (through a temporary, never writing through), so its caller asks first.
+std::vector<std::string> existingCopyNames(const Project& project, const ExportOptions& options);
+
 // Exports every entry, in list order, into options.folder: a copy of its photo with both dates set to
 // the entry's corrected timestamp (a photo without a real original date is copied as it is), no backup
 // copies. Each copy is written under a temporary name in the folder and renamed into place, so a file
 // or hard link standing at the copy's name is replaced, never written through; it gets the source's
 // permission bits plus owner write, less the umask. An entry is skipped, with its reason in the report,
 // when its photo is missing or unreadable, when its copy would land on the photo of any project entry,
-// when the base name holds a "/", or when the copy cannot be written.
+// when the base name holds a "/", when a file stands at its name and options.skipExisting is set, or
+// when the copy cannot be written. The first copy that does not fit on the disk stops the export: no
+// copy after it is kept, so the copies are numbered 1 to k without a gap (less entries skipped), and
+// no temporary is left behind.
 ExportReport exportProject(const Project& project, const ExportOptions& options, const ExportProgress& progress = {});
 
 }  // namespace kavelora

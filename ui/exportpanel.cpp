@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include "project/export.h"
@@ -56,10 +57,40 @@ void ExportPanel::startExport() {
 
 void ExportPanel::runExportDialog() {
     if (!fProgress_) fProgress_ = new fProgress(state_, window(), [this] { return toBytes(tNaamexport_->text()); });
+    // Files of the user's at the copies' names are replaced only when the user says so, asked once.
+    ExportOptions probe;
+    probe.folder = state_.ExportFolder;
+    probe.baseName = toBytes(tNaamexport_->text());
+    const std::vector<std::string> existing = existingCopyNames(state_.project, probe);
+    bool skipExisting = false;
+    if (!existing.empty()) {
+        QMessageBox ask(QMessageBox::Question, text(170), QString(), QMessageBox::NoButton, window());
+        ask.setObjectName("existingcopies");
+        QString question = QString::number(existing.size()) + " " + text(171);
+        for (std::size_t i = 0; i < existing.size() && i < 5; ++i) question += "\n" + fromBytes(existing[i]);
+        if (existing.size() > 5) question += "\n...";
+        ask.setText(question);
+        QPushButton* replace = ask.addButton(text(172), QMessageBox::AcceptRole);
+        QPushButton* skip = ask.addButton(text(173), QMessageBox::AcceptRole);
+        QPushButton* cancel = ask.addButton(text(8), QMessageBox::RejectRole);
+        replace->setObjectName("replaceexisting");
+        skip->setObjectName("skipexisting");
+        cancel->setObjectName("cancelexport");
+        ask.setDefaultButton(cancel);
+        ask.setEscapeButton(cancel);
+        ask.exec();
+        if (ask.clickedButton() != replace && ask.clickedButton() != skip) return;
+        skipExisting = ask.clickedButton() == skip;
+    }
+    fProgress_->setSkipExisting(skipExisting);
     fProgress_->exec();
     const ExportReport& report = fProgress_->report();
-    if (report.skipped.empty()) return;
+    if (report.skipped.empty() && !report.outOfSpace) return;
     QStringList lines;
+    if (report.outOfSpace) {
+        lines << text(174) + " " + QString::number(report.copied);
+        if (!report.copies.empty()) lines << text(175) + " " + fromBytes(report.copies.back().dest);
+    }
     for (const ExportSkip& skip : report.skipped)
         lines << QString::number(skip.index + 1) + "  " + fromBytes(skip.path) + ": " + QString::fromStdString(skip.reason);
     showReport(text(16), text(17), lines);

@@ -85,6 +85,7 @@ void fProgress::runExport() {
     kavelora::ExportOptions options;
     options.folder = state_.ExportFolder;
     options.baseName = baseName_ ? baseName_() : std::string();
+    options.skipExisting = skipExisting_;
     auto showBar = [&] {
         state_.ExportTotal = total;
         state_.ExportIndex = std::max(0, done.load(std::memory_order_relaxed) - 1);

@@ -26,6 +26,8 @@ public:
     // What the last export did: copies made, entries skipped with their reasons. The window reports nothing.
     const kavelora::ExportReport& report() const { return report_; }
     bool running() const { return running_; }
+    // Whether the next export leaves files already at the copies' names as they are (skipping those entries).
+    void setSkipExisting(bool skip) { skipExisting_ = skip; }
 
     void reject() override;
 
@@ -43,6 +45,7 @@ private:
     kavelora::ExportReport report_;
     bool running_ = false;
     bool pending_ = false;
+    bool skipExisting_ = false;
     QLabel* lProgress_ = nullptr;
     QFrame* shape1_ = nullptr;
     QFrame* shape2_ = nullptr;

@@ -233,8 +233,11 @@ TEST_F(CliShift, FilesWithoutDatesAreLeftAlone) {
     img.digitized.reset();
     writeBytes(dir.file("nodate.jpg"), buildJpeg(img).bytes);
     const RunResult r = runCli({"shift", OneHour, dir.file("x.png"), dir.file("nodate.jpg")});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, dir.file("x.png") + "\t-\t-\n" + dir.file("nodate.jpg") + "\t-\t-\n");
+    // Nothing in the run had a date to move: each file is named, and the run fails.
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(dir.file("x.png") + ": no date, not shifted"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(dir.file("nodate.jpg") + ": no date, not shifted"), std::string::npos) << r.err;
     EXPECT_FALSE(exists(dir.file("x.png.old")));
     EXPECT_FALSE(exists(dir.file("nodate.jpg.old")));
 

@@ -46,12 +46,13 @@ TEST(Restore, WhatIsNoRegularFileIsLeftAlone) {
     EXPECT_EQ(restorePhoto(photo).status, RestoreStatus::NotRegular);
     EXPECT_EQ(readBytes(photo), "saved");
 
-    // A link in place of the photo would be replaced by a copy: refused.
+    // A link is followed to the file itself, whose backup lies beside it; a ".old" beside the link is
+    // not the file's.
     const std::string linked = dir.file("d.jpg");
     writeBytes(dir.file("target.jpg"), "saved");
     ASSERT_EQ(::symlink("target.jpg", linked.c_str()), 0);
     writeBytes(linked + ".old", "old");
-    EXPECT_EQ(restorePhoto(linked).status, RestoreStatus::NotRegular);
+    EXPECT_EQ(restorePhoto(linked).status, RestoreStatus::NoBackup);
     EXPECT_EQ(readBytes(linked + ".old"), "old");
     EXPECT_EQ(readBytes(dir.file("target.jpg")), "saved");
 }

@@ -2,7 +2,9 @@
 // that cannot be written is reported and left as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -232,34 +234,27 @@ TEST_F(TimestampWriter, FailedBackupMeansNothingWritten) {
     EXPECT_EQ(readBytes(photo + ".old"), "previous backup");
 }
 
-TEST(CopyFile, CopiesReplacesAndRefusesItself) {
-    TempDir dir;
-    std::string big(300000, '\0');
-    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 251);
-    writeBytes(dir.file("a"), big);
-    writeBytes(dir.file("b"), std::string(500000, 'x'));
-    ASSERT_TRUE(copyFile(dir.file("a"), dir.file("b")));
-    EXPECT_EQ(readBytes(dir.file("b")), big);
-    EXPECT_FALSE(copyFile(dir.file("a"), dir.file("a")));
-    EXPECT_EQ(readBytes(dir.file("a")), big);
-    EXPECT_FALSE(copyFile(dir.file("missing"), dir.file("c")));
-    EXPECT_FALSE(exists(dir.file("c")));
-    EXPECT_FALSE(copyFile(dir.path(), dir.file("c")));
-}
-
-TEST(WriteFieldAt, WritesAllOrNothingInsideTheFile) {
+// Patches go in with as few writes as possible, all inside the file or none at all; undo puts the old
+// bytes back; patches far apart are written each on its own, and the bytes between are not touched.
+TEST(ApplyPatches, WritesAllOrNothingInsideTheFile) {
     TempDir dir;
     const std::string f = dir.file("f");
-    writeBytes(f, "0123456789");
-    EXPECT_TRUE(writeFieldAt(f, "_abc", 2, 19));
-    EXPECT_EQ(readBytes(f), "01abc56789");
-    EXPECT_TRUE(writeFieldAt(f, "_xyz", 0, 2));
-    EXPECT_EQ(readBytes(f), "xyabc56789");
-    EXPECT_FALSE(writeFieldAt(f, "_tail", 8, 19));
-    EXPECT_FALSE(writeFieldAt(f, "_a", -1, 19));
-    EXPECT_EQ(readBytes(f), "xyabc56789");
-    EXPECT_FALSE(writeFieldAt(dir.file("missing"), "_a", 0, 19));
-    EXPECT_FALSE(exists(dir.file("missing")));
+    std::string big(200000, '.');
+    writeBytes(f, big);
+    const int fd = ::open(f.c_str(), O_RDWR);
+    const std::vector<BytePatch> near{{10, "..", "ab"}, {30, "...", "cde"}, {150000, ".", "z"}};
+    ASSERT_TRUE(applyPatches(fd, big.size(), near));
+    std::string want = big;
+    want.replace(10, 2, "ab");
+    want.replace(30, 3, "cde");
+    want[150000] = 'z';
+    EXPECT_EQ(readBytes(f), want);
+    ASSERT_TRUE(applyPatches(fd, big.size(), near, true));
+    EXPECT_EQ(readBytes(f), big);
+    EXPECT_FALSE(applyPatches(fd, big.size(), {{5, ".", "x"}, {199999, "..", "yy"}}));
+    EXPECT_FALSE(applyPatches(fd, big.size(), {{-1, ".", "x"}}));
+    EXPECT_EQ(readBytes(f), big);
+    ::close(fd);
 }
 
 }  // namespace

@@ -91,8 +91,11 @@ TEST_P(WriterProof, ShiftsAndSavesChangeOnlyTheDates) {
 
     // The command-line tool's shift, without a backup.
     const std::string before = readBytes(photo);
+    const PhotoMetadata read = readExif(photo);
+    const bool anyDate = (read.has(ExifOriginal) && isRealTimestamp(read.fields.DateTimeOriginal)) ||
+                         (read.has(ExifDigitized) && isRealTimestamp(read.fields.DateTimeDigitized));
     const RunResult r = runCli({"shift", "--no-backup", "-0000+01+00+00+00+30", photo});
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, anyDate ? 0 : 1) << r.err;  // a run in which nothing had a date fails
     expectOnlyDatesDiffer(before, readBytes(photo), dates);
     expectOnlyDatesDiffer(original, readBytes(photo), dates);
     if (!pixelsBefore.empty()) {

@@ -14,11 +14,14 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -663,6 +666,41 @@ private slots:
         }
         QVERIFY(!s->ExportActive);
         QVERIFY(!exists(photos->file("c.jpeg.old")));
+    }
+
+    // A file of the user's at a copy's name: the window asks once, naming it; Cancel writes no copy,
+    // "Skip those" keeps the file and copies the rest, Replace replaces it.
+    void exportAsksBeforeReplacingFilesOfTheUser_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("copiesMade");
+        QTest::addColumn<bool>("fileKept");
+        QTest::newRow("cancel") << "cancelexport" << false << true;
+        QTest::newRow("skip those") << "skipexisting" << true << true;
+        QTest::newRow("replace") << "replaceexisting" << true << false;
+    }
+    void exportAsksBeforeReplacingFilesOfTheUser() {
+        QFETCH(QString, answer);
+        QFETCH(bool, copiesMade);
+        QFETCH(bool, fileKept);
+        addThree();
+        const std::string out = photos->file("out");
+        ::mkdir(out.c_str(), 0755);
+        writeBytes(out + "/Trip0002.JPG", "the user's own file");
+        child<FolderBrowser>("FolderBrowser2")->setText(QString::fromStdString(out));
+        QTest::keyClicks(child<QLineEdit>("tNaamexport"), "Trip");
+        QString asked;
+        whenShown<QMessageBox>([&](QMessageBox* box) {
+            asked = box->text();
+            // Skipping names the entry left out in the report that follows.
+            if (answer == "skipexisting") whenShown<QDialog>([](QDialog* d) { d->close(); });
+            QTest::mouseClick(childOf<QAbstractButton>(box, answer.toLatin1().constData()), Qt::LeftButton);
+        });
+        click("bExport");
+        QVERIFY2(asked.startsWith("1 ") && asked.contains("Trip0002.JPG"), qPrintable(asked));
+        QCOMPARE(exists(out + "/Trip0001.JPG"), copiesMade);
+        QCOMPARE(exists(out + "/Trip0003.JPG"), copiesMade);
+        QCOMPARE(readBytes(out + "/Trip0002.JPG") == "the user's own file", fileKept);
+        QVERIFY(!s->ExportActive);
     }
 
     void saveResetAndLoadProject() {
