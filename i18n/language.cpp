@@ -129,6 +129,16 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        // The trip timeline and the thumbnails.
+        t[130] = "Trip timeline";
+        t[131] = "Confirm";
+        t[132] = "Cancel";
+        t[133] = "Align these";
+        t[134] = "Keeps its time:";
+        t[135] = "Zoom in";
+        t[136] = "Zoom out";
+        t[137] = "Drag a lane sideways, or move it with Shift, Ctrl or Ctrl+Shift and the arrow keys; Enter confirms, Escape cancels";
+        t[138] = "Thumbnails";
         // Align sets: the question which camera's clock was right.
         t[160] = "Which camera's clock was right? The other set is moved onto it.";
         // The export and the files in its way.

@@ -35,6 +35,7 @@
 #include "ui/mnemonics.h"
 #include "ui/overscherm.h"
 #include "ui/projectpanel.h"
+#include "ui/triptimeline.h"
 #include "ui/reportdialog.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
@@ -181,6 +182,7 @@ void hoofdscherm::buildMenus() {
     View_ = menuBar()->addMenu("Beeld");
     View_->setObjectName("View");
     Diashow_ = action(View_, "Diashow", "Dia show");
+    triptimeline_ = action(View_, "triptimeline", "Trip timeline");
 
     setup_ = menuBar()->addMenu("Setup");
     setup_->setObjectName("setup");
@@ -224,6 +226,7 @@ void hoofdscherm::buildMenus() {
     connect(projectleegmaken_, &QAction::triggered, projectPanel_, &ProjectPanel::resetProject);
     connect(Eindeprog_, &QAction::triggered, this, [this] { endProgram_(); });
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
+    connect(triptimeline_, &QAction::triggered, this, &hoofdscherm::openTripTimeline);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
     connect(keepfiledates_, &QAction::triggered, this, &hoofdscherm::setKeepFileDates);
@@ -365,6 +368,11 @@ void hoofdscherm::applyLanguage() {
     saveproject_->setText(text(11));
     View_->setTitle(text(12));
     Diashow_->setText(text(13));
+    triptimeline_->setText(text(130));
+    if (timelineWindow_) {
+        timelineWindow_->setWindowTitle(text(130));
+        timeline_->retranslate();
+    }
     projectleegmaken_->setText(text(14));
     Eindeprog_->setText(text(15));
     restorefoto_->setText(text(57));

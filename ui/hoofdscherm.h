@@ -35,6 +35,10 @@ class overscherm;
 // What scherm hands the layout for an inside size (pixels, below the menu bar).
 kavelora::SchermInput schermInputFor(QSize inside, int taskBarPixels, double twipsPerPixel);
 
+namespace kavelora {
+class TripTimeline;
+}
+
 class hoofdscherm : public QMainWindow {
     Q_OBJECT
 public:
@@ -75,6 +79,10 @@ public:
     // "Align sets" on the selected lines, "Restore photo from backup", "Keep file dates"
     // (hoofdscherm_commands.cpp).
     void alignSets();
+    // View > "Trip timeline": the sets side by side on one time axis, in a window of its own
+    // (hoofdscherm_timeline.cpp).
+    void openTripTimeline();
+    kavelora::TripTimeline* tripTimeline() const { return timeline_; }
     void restoreShownPhoto();
     void setKeepFileDates(bool on);
     // The folder File1 lists, as native path bytes.
@@ -127,6 +135,10 @@ private:
     // Menus.
     QMenu* Bestand_ = nullptr;
     QMenu* View_ = nullptr;
+    QAction* triptimeline_ = nullptr;
+    QWidget* timelineWindow_ = nullptr;
+    kavelora::TripTimeline* timeline_ = nullptr;
+    bool reloadingFromTimeline_ = false;
     QMenu* setup_ = nullptr;
     QMenu* helpmenu_ = nullptr;
     QAction* saveproject_ = nullptr;
