@@ -141,6 +141,16 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[138] = "Thumbnails";
         // Align sets: the question which camera's clock was right.
         t[160] = "Which camera's clock was right? The other set is moved onto it.";
+        // The window's own captions: a value line without a value, the question before unsaved work is
+        // dropped, the Setup menu's items, and the grey strip at the bottom.
+        t[161] = "not available";
+        t[162] = "Save changes to %1?";
+        t[163] = "Save";
+        t[164] = "Discard";
+        t[165] = "the new project";
+        t[166] = "Slide interval (sec)";
+        t[167] = "Backup copy";
+        t[168] = "sorts photos and corrects their capture times";
         // The export and the files in its way.
         t[170] = "Files in the way";
         t[171] = "files in the export folder already have the names of copies, such as:";

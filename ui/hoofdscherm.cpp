@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QScreen>
@@ -46,7 +47,7 @@ using namespace kavelora;
 namespace {
 
 const QColor FooterGrey(192, 192, 192);
-const char* const MakersLine = "Kavelora 1.0 \u2014 sorts photos and corrects their capture times";
+const char* const ProgramName = "Kavelora 1.0";
 
 }  // namespace
 
@@ -77,6 +78,9 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
     mirrorSettings();
     infoPanel_->showStartPicture();
+    connect(projectPanel_, &ProjectPanel::projectStateChanged, this, &hoofdscherm::updateTitle);
+    // The project the start left (empty, with its set masks) is nothing to save.
+    projectPanel_->markProjectSaved(QString());
 }
 
 hoofdscherm::~hoofdscherm() = default;
@@ -150,7 +154,7 @@ void hoofdscherm::buildPanels() {
     // The footer.
     bodeml_ = new ElidedLabel(central_);
     bodeml_->setObjectName("bodeml");
-    bodeml_->setText(MakersLine);
+    bodeml_->setText(ProgramName);
     bodeml_->setAlignment(Qt::AlignCenter);
     QFont captionFont = base;
     captionFont.setBold(true);
@@ -188,7 +192,8 @@ void hoofdscherm::buildMenus() {
     setup_->setObjectName("setup");
     taal_ = action(setup_, "taal", "Language");
     separator(setup_, "streep1");
-    QMenu* interval = setup_->addMenu("Dia interval (sec)");
+    QMenu* interval = setup_->addMenu("Slide interval (sec)");
+    diainterval_ = interval;
     interval->setObjectName("diainterval");
     // One checked item at most; a click on the checked item keeps it checked.
     auto* intervals = new QActionGroup(this);
@@ -224,7 +229,10 @@ void hoofdscherm::buildMenus() {
     connect(saveproject_, &QAction::triggered, projectPanel_, &ProjectPanel::saveProjectAs);
     connect(Loadproject_, &QAction::triggered, projectPanel_, &ProjectPanel::openProject);
     connect(projectleegmaken_, &QAction::triggered, projectPanel_, &ProjectPanel::resetProject);
-    connect(Eindeprog_, &QAction::triggered, this, [this] { endProgram_(); });
+    // Ends as closing the window does: unsaved work is asked about, the settings are saved.
+    connect(Eindeprog_, &QAction::triggered, this, [this] {
+        if (close()) endProgram_();
+    });
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
     connect(triptimeline_, &QAction::triggered, this, &hoofdscherm::openTripTimeline);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
@@ -377,6 +385,11 @@ void hoofdscherm::applyLanguage() {
     Eindeprog_->setText(text(15));
     restorefoto_->setText(text(57));
     keepfiledates_->setText(text(58));
+    taal_->setText(text(52));
+    diainterval_->setTitle(text(166));
+    backupcopy_->setText(text(167));
+    bodeml_->setText(QString(ProgramName) + " \u2014 " + text(168));
+    updateTitle();
     applyMnemonics();
     for (Panel* panel : std::initializer_list<Panel*>{infoPanel_, projectPanel_, filePanel_, exportPanel_})
         panel->applyLanguage();
@@ -457,6 +470,17 @@ void hoofdscherm::openAbout() {
 }
 
 void hoofdscherm::closeEvent(QCloseEvent* event) {
+    if (!projectPanel_->keepOrDropChanges()) {
+        event->ignore();
+        return;
+    }
     saveSettings(state_);
     event->accept();
+}
+
+void hoofdscherm::updateTitle() {
+    // "trip.kvo* - Kavelora 1.0" while trip.kvo has unsaved changes.
+    const QString mark = projectPanel_->projectChanged() ? "*" : "";
+    const QString file = projectPanel_->projectFileName();
+    setWindowTitle(file.isEmpty() ? mark + ProgramName : QFileInfo(file).fileName() + mark + " - " + ProgramName);
 }

@@ -93,6 +93,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The title names the project file, with a "*" while the project has unsaved changes.
+    void updateTitle();
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -141,6 +143,7 @@ private:
     bool reloadingFromTimeline_ = false;
     QMenu* setup_ = nullptr;
     QMenu* helpmenu_ = nullptr;
+    QMenu* diainterval_ = nullptr;
     QAction* saveproject_ = nullptr;
     QAction* Loadproject_ = nullptr;
     QAction* projectleegmaken_ = nullptr;

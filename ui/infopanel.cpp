@@ -23,14 +23,13 @@ using namespace kavelora;
 namespace {
 
 const QColor PanelGrey(224, 224, 224);
-const char* const NotAvailable = ": niet beschikbaar";
 
 // The caption column and the value column of the panel, row by row.
 const char* const Captions[] = {"lfabrikant", "lmodel", "llengtebreedte", "lorgineel", "ldigitaal", "lomschrijving"};
 const char* const Values[] = {"fabricantl", "modell", "sizel", "datorgl", "datdigl", "omschrijvingl"};
 
-void setValueLine(QLabel* label, bool found, const QString& value) {
-    label->setText(found ? ": " + value : QString(NotAvailable));
+void setValueLine(QLabel* label, bool found, const QString& value, const QString& notAvailable) {
+    label->setText(": " + (found ? value : notAvailable));
 }
 
 }  // namespace
@@ -158,16 +157,16 @@ void InfoPanel::showPhotoInfo(const std::string& path) {
         return clip ? QString::fromUtf8(t.data(), static_cast<int>(t.size()))
                     : QString::fromLatin1(t.data(), static_cast<int>(t.size()));
     };
-    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make));
-    setValueLine(modell_, found[ExifModel], exifText(f.Model));
+    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make), text(161));
+    setValueLine(modell_, found[ExifModel], exifText(f.Model), text(161));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
-                 QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
-    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));
+                 QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension), text(161));
+    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)), text(161));
     editomschr_->setEnabled(found[ExifComment]);
     const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
-    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));
+    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)), text(161));
     editdatorg_->setEnabled(original);
-    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
+    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)), text(161));
     editdatdig_->setEnabled(digitized);
     emit photoShown();
 }
