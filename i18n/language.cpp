@@ -158,6 +158,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[173] = "Skip those";
         t[174] = "The disk is full; the export stopped. Complete copies:";
         t[175] = "The last complete copy:";
+        // The About dialog's link line when no program could open the page.
+        t[190] = "No program to open it was found. Open this file yourself:";
         return t;
     }();
     return table;
