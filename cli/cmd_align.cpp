@@ -10,12 +10,15 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "core/parallel_reads.h"
+#include "metadata/exif_reader.h"
 #include "metadata/restore.h"
 #include "metadata/timestamps.h"
 #include "project/align.h"
 #include "project/export.h"
 #include "project/project_file.h"
 #include "project/sets.h"
+#include "project/trip_zone.h"
 
 namespace kavelora::cli {
 
@@ -102,12 +105,63 @@ int cmdRestore(const Args& given) {
     return status;
 }
 
+// align --gps PROJECT SET: the set's clock from its photos' GPS time.
+int alignOnGps(const Args& args, bool dryRun) {
+    if (args.size() != 2) return usageError("align --gps needs a project file and a set number");
+    const int set = args[1].size() <= 2 && std::all_of(args[1].begin(), args[1].end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                            !args[1].empty()
+                        ? std::stoi(args[1])
+                        : 0;
+    if (set < 1 || set > 15) return usageError("the set number must be 1 to 15, not '" + args[1] + "'");
+    Project p;
+    if (!loadProjectForVerb(p, args[0], false)) return 1;
+    // The GPS times of the set's photos, read several at once.
+    std::map<std::string, std::string> gps;
+    forEachInOrder<std::string>(
+        p.ProjectTable.size(),
+        [&](std::size_t i) {
+            const ProjectEntry& e = p.ProjectTable[i];
+            return entrySetNumber(e) == set ? readExif(e.ProjectPath).times.gpsUtc : std::string();
+        },
+        [&](std::size_t i, std::string&& t) {
+            if (!t.empty()) gps[p.ProjectTable[i].ProjectPath] = std::move(t);
+        });
+    const TripZone zone = tripZone(p);
+    const GpsAlignment r = alignToGps(
+        p, set, [&](const ProjectEntry& e) { return gps[e.ProjectPath]; },
+        [&](std::int64_t utc) { return zone.source == ZoneSource::Machine ? machineZoneAt(utc) : zone.seconds; });
+    if (r.photos == 0) {
+        fail(setName(set) + " has no photo with GPS time; nothing changed");
+        return 2;
+    }
+    if (r.setMask.empty()) {
+        fail(alignErrorText(AlignError::NoMask));
+        return 2;
+    }
+    if (r.spread > 120)
+        fail("warning: the errors of " + setName(set) + " spread over " + std::to_string(r.spread) +
+             " s; a photo's GPS time may be stale");
+    Project after = p;
+    applySetMask(after, set, r.setMask);
+    if (dryRun) {
+        print(setName(set) + " mask\t" + p.SetShift[std::size_t(set)] + "\t" + r.setMask + "\n" + setLinesPlan(p, after, set));
+        return 0;
+    }
+    if (!saveProject(after, args[0])) {
+        fail("cannot write the project " + args[0]);
+        return 1;
+    }
+    print(r.setMask + "\t" + std::to_string(r.photos) + " photos\tspread " + std::to_string(r.spread) + " s\n");
+    return 0;
+}
+
 int cmdAlign(const Args& given) {
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(given, {"--dry-run"}, {}, parsed, error)) return usageError(error);
+    if (!parseArgs(given, {"--dry-run", "--gps"}, {}, parsed, error)) return usageError(error);
     const Args& args = parsed.operands;
     const bool dryRun = parsed.has("--dry-run");
+    if (parsed.has("--gps")) return alignOnGps(args, dryRun);
     if (args.size() != 3 && args.size() != 5)
         return usageError("align needs a project file and a pair of line numbers (REF LINE), or two pairs");
     std::vector<int> lines(args.size() - 1);

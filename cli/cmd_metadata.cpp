@@ -10,9 +10,11 @@
 #include "cli/commands.h"
 #include "cli/json.h"
 #include "cli/progress.h"
+#include "core/fileio.h"
 #include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/mask_text.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/remark_text.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
@@ -53,6 +55,14 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
     if (found[ExifDigitized]) text("digitized", lastTimestamp(f.DateTimeDigitized));
     if (found[ExifOriginal]) number("original_pos", f.DateTimeOriginalLoc.Offset);
     if (found[ExifDigitized]) number("digitized_pos", f.DateTimeDigitizedLoc.Offset);
+    const TimeExtras& x = meta.times;
+    if (!x.offsetOriginal.empty()) text("offset_original", x.offsetOriginal);
+    if (!x.offsetDigitized.empty()) text("offset_digitized", x.offsetDigitized);
+    if (!x.subsecOriginal.empty()) text("subsec_original", x.subsecOriginal);
+    if (!x.subsecDigitized.empty()) text("subsec_digitized", x.subsecDigitized);
+    if (!x.gpsUtc.empty()) text("gps_utc", x.gpsUtc);
+    if (meta.clip.present) text("utc", timestampText(meta.clip.utc));
+    if (meta.clip.present && found[ExifOriginal]) text("zone", zoneText(meta.clip.zone));
     // A comment that is there but blank (all NULs or blanks, as many cameras write it) gives an empty
     // remark; only a photo without a comment has no remark key.
     if (found[ExifComment]) o += ",\"remark\":" + jsonText(remarkText(" " + f.UserCommentValue));
@@ -68,8 +78,15 @@ std::string infoLine(const std::string& path, const PhotoMetadata& meta, bool ra
 int cmdInfo(const Args& given) {
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(given, {"--raw"}, {}, parsed, error)) return usageError(error);
+    if (!parseArgs(given, {"--raw"}, {"--zone"}, parsed, error)) return usageError(error);
     const bool raw = parsed.has("--raw");
+    // --zone ±HH:MM: clips without an Apple date text are shown on that zone instead of the machine's.
+    std::optional<std::int32_t> zone;
+    if (parsed.has("--zone")) {
+        const std::string& text = parsed.options.at("--zone");
+        zone = parseZone(text);
+        if (!zone || text.size() != 6) return usageError("'" + text + "' is no zone; use +HH:MM or -HH:MM");
+    }
     const Args& files = parsed.operands;
     if (files.empty()) return usageError("info needs at least one FILE");
     int status = 0;
@@ -77,7 +94,12 @@ int cmdInfo(const Args& given) {
     ProgressLine progress(static_cast<long>(files.size()));
     // Several files are read at once; their lines still come out in argument order.
     forEachInOrder<PhotoMetadata>(
-        files.size(), [&](std::size_t i) { return readExif(files[i]); },
+        files.size(),
+        [&](std::size_t i) {
+            PhotoMetadata meta = readExif(files[i]);
+            if (zone) showClipOnZone(meta, *zone);
+            return meta;
+        },
         [&](std::size_t i, PhotoMetadata&& meta) {
             const std::string& path = files[i];
             progress.step();
@@ -111,7 +133,16 @@ int cmdInfo(const Args& given) {
 int cmdShift(const Args& given) {
     ParsedArgs parsed;
     std::string error;
-    if (!parseArgs(given, {"--no-backup", "--keep-mtime", "--dry-run"}, {}, parsed, error)) return usageError(error);
+    if (!parseArgs(given, {"--no-backup", "--keep-mtime", "--set-mtime", "--dry-run"}, {"--zone"}, parsed, error))
+        return usageError(error);
+    const bool setMtime = parsed.has("--set-mtime");
+    if (setMtime && parsed.has("--keep-mtime")) return usageError("--keep-mtime and --set-mtime exclude each other");
+    // A zone given is the clock a clip is shown and moved on, and goes into the offsets a photo has; a
+    // plain shift corrects a clock and leaves the zone tags alone.
+    const std::string zoneGiven = parsed.has("--zone") ? parsed.options.at("--zone") : std::string();
+    const std::optional<std::int32_t> zone = zoneGiven.empty() ? std::nullopt : parseZone(zoneGiven);
+    if (parsed.has("--zone") && (!zone || zoneGiven.size() != 6))
+        return usageError("'" + zoneGiven + "' is no zone; use +HH:MM or -HH:MM");
     const Args& args = parsed.operands;
     if (args.empty()) return usageError("shift needs a MASK and at least one FILE");
     const std::optional<std::string> maskText = parseMaskText(args[0]);
@@ -171,6 +202,14 @@ int cmdShift(const Args& given) {
         }
         anyDate = true;
         lastDone = path;
+        if (setMtime && !options.dryRun) {
+            const auto instant = captureInstant(readExif(path), zone, std::nullopt);
+            if (!instant || !setModificationTime(path, *instant)) {
+                std::fflush(stdout);
+                std::cerr << "kavelora-cli: cannot give " << path << " its capture time as file time\n";
+                status = 1;
+            }
+        }
         std::printf("%s\t%s\t%s\n", path.c_str(), p.before.c_str(), p.after.c_str());
         // Each sidecar follows its photo, planned as the real run plans it; one line for each that changes.
         if (options.dryRun) {
@@ -249,7 +288,20 @@ int cmdShift(const Args& given) {
                 p.hasDate = true;
                 return applyShift(old, mask);
             };
-            if (meta.has(ExifOriginal)) {
+            change.zone = zoneGiven;
+            const bool clipOnZone = zone && meta.type == FileType::QuickTime && meta.clip.present &&
+                                    !meta.clip.appleText && meta.has(ExifOriginal);
+            if (clipOnZone) {
+                // Shown and moved on the zone; handed to the writer on the machine's clock it was read on.
+                p.before = timestampText(meta.clip.utc + *zone);
+                p.after = applyShift(p.before, mask);
+                const auto moved = timestampSeconds(p.after);
+                if (moved) {
+                    const std::int64_t utc = *moved - *zone;
+                    change.original = timestampText(utc + machineZoneAt(utc));
+                    p.hasDate = true;
+                }
+            } else if (meta.has(ExifOriginal)) {
                 p.before = lastTimestamp(f.DateTimeOriginal);
                 change.original = move(f.DateTimeOriginal, "original");
                 p.after = change.original.empty() ? p.before : change.original;

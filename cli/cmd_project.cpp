@@ -21,6 +21,8 @@
 #include "project/project_file.h"
 #include "project/project_list.h"
 #include "project/sets.h"
+#include "project/trip_zone.h"
+#include "metadata/quicktime_dates.h"
 
 namespace kavelora::cli {
 
@@ -78,6 +80,12 @@ std::string absolutePath(const std::string& file) {
     return joinPath(cwd, file);
 }
 
+// "zone":"+HH:MM","zone_source":"set"|"photos"|"machine"
+std::string zoneFields(const TripZone& z) {
+    return "\"zone\":" + jsonString(zoneText(z.seconds)) + ",\"zone_source\":" +
+           jsonString(std::string(zoneSourceName(z.source)));
+}
+
 }  // namespace
 
 bool loadProjectForVerb(Project& project, const std::string& path, bool absentIsEmpty) {
@@ -109,6 +117,8 @@ int cmdAdd(const Args& given) {
         std::string folder, name;
         PhotoMetadata meta;
     };
+    std::vector<Photo> photos;
+    photos.reserve(files.size());
     forEachInOrder<Photo>(
         files.size(),
         [&](std::size_t i) {
@@ -124,21 +134,28 @@ int cmdAdd(const Args& given) {
             p.meta = readExif(p.folder.empty() ? p.name : joinPath(p.folder, p.name));
             return p;
         },
-        [&](std::size_t i, Photo&& p) {
-            const std::string& file = files[i];
+        [&](std::size_t, Photo&& p) {
             line.step();
             sayFinished(p.meta.interruptedWrite);
-            if (!p.found) {
-                fail("no photo " + file + "; not added");
-                status = 1;
-            } else if (s.EntryCount() >= MaxEntries) {
-                fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
-                status = 1;
-            } else {
-                const std::string path = p.folder.empty() ? p.name : joinPath(p.folder, p.name);
-                s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setText, path, p.name, p.meta));
-            }
+            photos.push_back(std::move(p));
         });
+    std::vector<PhotoMetadata> read;
+    for (Photo& p : photos) read.push_back(std::move(p.meta));
+    showClipsOnTripZone(s, read);
+    for (std::size_t i = 0; i < photos.size(); ++i) {
+        const Photo& p = photos[i];
+        const std::string& file = files[i];
+        if (!p.found) {
+            fail("no photo " + file + "; not added");
+            status = 1;
+        } else if (s.EntryCount() >= MaxEntries) {
+            fail("the project holds " + std::to_string(MaxEntries) + " entries; " + file + " not added");
+            status = 1;
+        } else {
+            const std::string path = p.folder.empty() ? p.name : joinPath(p.folder, p.name);
+            s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setText, path, p.name, read[i]));
+        }
+    }
     const int saved = save(s, project);
     return saved != 0 ? saved : status;
 }
@@ -202,7 +219,7 @@ int cmdShow(const Args& given) {
         if (n > 1) out += ",";
         out += jsonString(s.SetShift[static_cast<std::size_t>(n)]);
     }
-    out += "]}\n";
+    out += "]," + zoneFields(tripZone(s)) + "}\n";
     for (const auto& e : s.ProjectTable) {
         out += "{\"line\":" + jsonString(e.ProjectLine) + ",\"path\":" + jsonString(e.ProjectPath) +
                ",\"date\":" + jsonString(e.ProjectDate) + ",\"mask\":" + jsonString(e.ProjectShift) +
@@ -221,17 +238,40 @@ int cmdShow(const Args& given) {
     return 0;
 }
 
+int cmdZone(const Args& args) {
+    if (args.empty() || args.size() > 2) return usageError("zone needs a project file, and a zone (+HH:MM or auto) to set");
+    Project s;
+    if (args.size() == 1) {
+        if (!loadForUse(s, args[0], false)) return 1;
+        std::printf("{%s}\n", zoneFields(tripZone(s)).c_str());
+        return 0;
+    }
+    const std::string& text = args[1];
+    if (text != "auto" && (text.size() != 6 || !parseZone(text)))
+        return usageError("'" + text + "' is no zone; use +HH:MM, -HH:MM or auto");
+    if (!loadForUse(s, args[0], true)) return 1;
+    int missed = 0;
+    setTripZone(s, text == "auto" ? std::string() : text, &missed);
+    if (missed > 0) fail(std::to_string(missed) + " entries could not be read; their lines are left as they were");
+    const int saved = save(s, args[0]);
+    if (saved != 0) return saved;
+    std::printf("{%s}\n", zoneFields(tripZone(s)).c_str());
+    return missed > 0 ? 1 : 0;
+}
+
 int cmdExport(const Args& given) {
     ParsedArgs parsed;
     int usage = 0;
-    if (!operandsOnly(given, {"--dry-run", "--overwrite"}, parsed, usage)) return usage;
+    if (!operandsOnly(given, {"--dry-run", "--overwrite", "--set-mtime"}, parsed, usage)) return usage;
     const Args& args = parsed.operands;
     const bool dryRun = parsed.has("--dry-run");
+    const bool setMtime = parsed.has("--set-mtime");
     if (args.size() != 3) return usageError("export needs a project file, a folder and a base name");
     Project s;
     if (!loadForUse(s, args[0], false)) return 1;
     ExportOptions options;
     options.baseName = args[2];
+    options.setMtime = setMtime;
     options.dryRun = dryRun;
     if (dryRun) {
         // The folder as the export would take it, without creating it.

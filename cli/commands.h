@@ -23,6 +23,7 @@ int cmdShow(const Args& args);
 int cmdExport(const Args& args);
 int cmdRestore(const Args& args);
 int cmdAlign(const Args& args);
+int cmdZone(const Args& args);
 int cmdThumbnail(const Args& args);  // in builds with the picture decoders
 
 // The arguments of a verb split into its options and the rest. An option is recognised anywhere

@@ -92,18 +92,20 @@ namespace {
 
 const char* const HelpText =
     "Usage:\n"
-    "  kavelora-cli info [--raw] FILE...                  metadata, one JSON object per line and file\n"
-    "  kavelora-cli shift [--no-backup] [--keep-mtime] [--dry-run] MASK FILE...\n"
+    "  kavelora-cli info [--raw] [--zone ±HH:MM] FILE...  metadata, one JSON object per line and file\n"
+    "  kavelora-cli shift [--no-backup] [--keep-mtime|--set-mtime] [--zone ±HH:MM] [--dry-run] MASK FILE...\n"
     "                                                     move every found date of each file by MASK, in place\n"
     "  kavelora-cli add PROJECT.kvo [--set N] FILE...     add photos to a project (set N, 1 to 15; default 1)\n"
     "  kavelora-cli sort PROJECT.kvo                      sort the project on date and time\n"
     "  kavelora-cli set-shift [--dry-run] PROJECT.kvo N MASK\n"
     "                                                     give set N the mask MASK and rewrite its lines\n"
     "  kavelora-cli show PROJECT.kvo                      the project, as JSON lines\n"
-    "  kavelora-cli export [--overwrite] [--dry-run] PROJECT.kvo FOLDER BASENAME\n"
+    "  kavelora-cli export [--overwrite] [--dry-run] [--set-mtime] PROJECT.kvo FOLDER BASENAME\n"
     "                                                     numbered copies with corrected timestamps\n"
     "  kavelora-cli align [--dry-run] PROJECT.kvo REF LINE [REF2 LINE2]\n"
     "                                                     LINE's set (and drift) from same-moment pairs\n"
+    "  kavelora-cli align --gps PROJECT.kvo SET           SET's clock from its photos' GPS time\n"
+    "  kavelora-cli zone PROJECT.kvo [±HH:MM|auto]        the trip's time zone: print it, or set it\n"
     "  kavelora-cli restore FILE...                       put FILE.old back in place of FILE\n"
     "  kavelora-cli thumbnail [--large] FILE...           the desktop's cached thumbnail of each FILE, made\n"
     "                                                     where missing or stale: PATH, a tab, the thumbnail\n"
@@ -112,10 +114,18 @@ const char* const HelpText =
     "MASK is a change mask: a signed difference for year, month, day, hour, minute and second, such as\n"
     "+0000+00+00+01+00+00 (one hour later), or a signed duration such as +1h, -30m, +1d2h, -1y2mo3d4h5m6s\n"
     "(units y, mo, d, h, m, s) or +0:59:30 (H:MM:SS).\n"
-    "info prints the remark as the window shows it; --raw adds the comment's bytes as stored.\n"
+    "info prints the remark as the window shows it; --raw adds the comment's bytes as stored; --zone shows\n"
+    "clips (those without Apple's date text) on that zone instead of the machine's.\n"
+    "zone sets the zone on which the project shows clips (auto: the photos' most common offset, else the\n"
+    "machine's) and rewrites the clip lines; export writes a set zone into the offset tags a photo has.\n"
+    "shift --zone writes the zone into the offset tags a photo has (a plain shift leaves them alone) and\n"
+    "moves clips on that zone. --set-mtime gives each file (each copy) its corrected capture time as\n"
+    "modification time: on the zone written, else the photo's own offset, else the project's zone\n"
+    "(export) or the machine's (shift); a clip's own UTC time.\n"
     "A progress line appears on stderr when it is a terminal and a verb runs for more than a second.\n"
     "shift, set-shift, align and export take --dry-run: one line per file or entry with what would\n"
     "change, its old and its new value; nothing is written.\n"
+    "align --gps prints the set's new mask, how many photos gave it and the spread of their errors.\n"
     "thumbnail writes 128-pixel thumbnails (256 with --large) into $XDG_CACHE_HOME/thumbnails, where the\n"
     "desktop's file managers share them.\n"
     "export refuses (exit 2) when files already stand at the names of its copies, and names them;\n"
@@ -171,7 +181,7 @@ int main(int argc, char** argv) {
     static const std::map<std::string, int (*)(const Args&)> verbs = {
         {"info", cmdInfo},   {"shift", cmdShift}, {"add", cmdAdd},         {"sort", cmdSort},
         {"set-shift", cmdSetShift}, {"show", cmdShow}, {"export", cmdExport},
-        {"restore", cmdRestore}, {"align", cmdAlign},
+        {"restore", cmdRestore}, {"align", cmdAlign}, {"zone", cmdZone},
 #ifdef KAVELORA_CLI_PICTURES
         {"thumbnail", cmdThumbnail},
 #endif

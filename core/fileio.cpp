@@ -139,4 +139,11 @@ std::string joinPath(std::string_view folder, std::string_view name) {
     return out;
 }
 
+bool setModificationTime(const std::string& path, long long seconds) {
+    struct timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = static_cast<time_t>(seconds);
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
+
 }  // namespace kavelora

@@ -33,4 +33,8 @@ bool isBareFileName(std::string_view name);
 // Joins a folder and a file name with "/".
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// Gives the file at path the modification time seconds (since 1970 UTC), its access time unchanged.
+// Returns false when that could not be done.
+bool setModificationTime(const std::string& path, long long seconds);
+
 }  // namespace kavelora

@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(r.EntryCount() == s.EntryCount());
         for (int i = 0; i < s.EntryCount(); ++i) FUZZ_CHECK(sameEntry(r.ProjectTable[i], s.ProjectTable[i]));
         for (int n = 1; n <= 15; ++n) FUZZ_CHECK(r.SetShift[n] == s.SetShift[n]);
+        FUZZ_CHECK(r.Zone == s.Zone);
         std::string again;
         FUZZ_CHECK(serializeProject(r, again) && again == saved);
     }
@@ -66,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(correctedTimestamp(s, i) == (date.size() > 19 ? date.substr(date.size() - 19) : date));
     }
     const int count = s.EntryCount();
-    sortOnDate(s);
+    // The paths are made up: no photo is read for the sub-seconds of tied lines.
+    sortOnDate(s, {}, [](const ProjectEntry&) { return std::string(); });
     FUZZ_CHECK(s.EntryCount() == count);
     const int set = size ? 1 + data[0] % 15 : 1;
     applySetMask(s, set, "+0000+00+00+01+00+00");

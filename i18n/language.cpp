@@ -129,8 +129,40 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[93] = "Change";
         t[95] = "SET selection";
         t[96] = "Select SET";
+        t[110] = "Time zone of the trip…";
+        t[111] = "The project shows clips on this zone. Now: %1, %2.";
+        t[112] = "set by hand";
+        t[113] = "from the photos";
+        t[114] = "this computer's zone";
+        t[115] = "auto (the photos' zone, else this computer's)";
+        t[116] = "Copies get the capture time as file time";
+        t[117] = "Align to GPS time";
+        t[118] = "photos with GPS time:";
+        t[119] = "spread (s):";
+        t[120] = "No photo of this set has GPS time";
+        t[121] = "The errors spread over more than two minutes: a photo's GPS time may be stale";
+        // The trip timeline and the thumbnails.
+        t[130] = "Trip timeline";
+        t[131] = "Confirm";
+        t[132] = "Cancel";
+        t[133] = "Align these";
+        t[134] = "Keeps its time:";
+        t[135] = "Zoom in";
+        t[136] = "Zoom out";
+        t[137] = "Drag a lane sideways, or move it with Shift, Ctrl or Ctrl+Shift and the arrow keys; Enter confirms, Escape cancels";
+        t[138] = "Thumbnails";
         // Align sets: the question which camera's clock was right.
         t[160] = "Which camera's clock was right? The other set is moved onto it.";
+        // The window's own captions: a value line without a value, the question before unsaved work is
+        // dropped, the Setup menu's items, and the grey strip at the bottom.
+        t[161] = "not available";
+        t[162] = "Save changes to %1?";
+        t[163] = "Save";
+        t[164] = "Discard";
+        t[165] = "the new project";
+        t[166] = "Slide interval (sec)";
+        t[167] = "Backup copy";
+        t[168] = "sorts photos and corrects their capture times";
         // The export and the files in its way.
         t[170] = "Files in the way";
         t[171] = "files in the export folder already have the names of copies, such as:";
@@ -138,6 +170,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[173] = "Skip those";
         t[174] = "The disk is full; the export stopped. Complete copies:";
         t[175] = "The last complete copy:";
+        // The About dialog's link line when no program could open the page.
+        t[190] = "No program to open it was found. Open this file yourself:";
         return t;
     }();
     return table;

@@ -100,6 +100,15 @@ std::vector<BytePatch> datePatches(const PhotoMetadata& meta, const TimestampCha
         if (*bytes == slot.old) continue;
         patches.push_back({slot.offset, slot.old.substr(0, bytes->size()), *bytes});
     }
+    // A new zone goes into the offsets in place, six characters for six.
+    if (!change.zone.empty()) {
+        if (change.zone.size() != 6) {
+            why = "a zone is six characters, such as +02:00";
+            return {};
+        }
+        for (const DateSlot& slot : meta.times.offsetSlots)
+            if (slot.old != change.zone) patches.push_back({slot.offset, slot.old, change.zone});
+    }
     // A checksum over a changed byte is written anew over the chunk as it will be.
     for (const ChecksumChunk& chunk : meta.checksums) {
         std::string after = chunk.bytes;

@@ -15,6 +15,7 @@ namespace kavelora {
 struct TimestampChange {
     std::string original;
     std::string digitized;
+    std::string zone = {};  // "+HH:MM" written into every OffsetTime* value the file has; empty: left alone
 };
 
 // The bytes that a slot gets for the timestamp (the time as the program shows it, local time for a

@@ -1,8 +1,12 @@
 #include "metadata/exif_directory.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <optional>
 #include <vector>
+
+#include "metadata/timestamps.h"
 
 namespace kavelora {
 
@@ -58,6 +62,15 @@ constexpr std::uint16_t TagOriginal = 0x9003, TagDigitized = 0x9004, TagComment 
 constexpr std::uint16_t TagWidth = 0xA002, TagHeight = 0xA003;
 constexpr std::uint16_t TagModifyDate = 0x0132, TagDngVersion = 0xC612, TagSubDirectories = 0x014A;
 constexpr std::uint16_t TagXmp = 0x02BC, TagPreviewJpeg = 0x002E;
+constexpr std::uint16_t TagOffset = 0x9010, TagOffsetOriginal = 0x9011, TagOffsetDigitized = 0x9012;
+constexpr std::uint16_t TagSubsecOriginal = 0x9291, TagSubsecDigitized = 0x9292;
+constexpr std::uint16_t TagGpsPointer = 0x8825, TagGpsTime = 0x0007, TagGpsDate = 0x001D;
+constexpr std::uint32_t OffsetBytes = 6;  // "+HH:MM"
+
+bool timeTag(std::uint16_t tag) {
+    return tag == TagOffset || tag == TagOffsetOriginal || tag == TagOffsetDigitized || tag == TagSubsecOriginal ||
+           tag == TagSubsecDigitized;
+}
 constexpr std::uint32_t DamagedCount = 32768;  // an entry count this large only comes from damage
 constexpr std::uint32_t TimestampBytes = 19;
 
@@ -96,6 +109,7 @@ private:
         std::optional<std::uint32_t> exif, next;
         ifd0_ = *ifd0;
         if (!readDirectory(*ifd0, !copiesOnly_, exif, &next)) return;
+        if (gps_) readGps(*gps_);
         if (exif) {
             std::optional<std::uint32_t> none;
             if (!readDirectory(*exif, !copiesOnly_, none, nullptr)) return;
@@ -131,6 +145,15 @@ private:
                 continue;
             }
             if (facts_ && dir == ifd0_) noteRawFact(tag, p);
+            if (tag == TagGpsPointer && main) {
+                const std::uint32_t v = block_.decode32(p + 8);
+                if (v != 0 && !gps_) gps_ = v;
+                continue;
+            }
+            if (timeTag(tag)) {
+                readTimeValue(tag, e, p, main);
+                continue;
+            }
             if (tag == TagModifyDate) {
                 noteModifyDate(e, p);
                 continue;
@@ -247,6 +270,82 @@ private:
         return true;
     }
 
+    // The value of an ASCII entry (type 2) as it lies, or nothing; where it lies in the block.
+    std::optional<Bytes> asciiValue(const std::uint8_t* entry, std::uint64_t entryAt, std::uint64_t& valueAt) const {
+        if (block_.decode16(entry + 2) != 2) return std::nullopt;
+        const std::uint64_t size = block_.decode32(entry + 4);
+        valueAt = size > 4 ? t_ + std::uint64_t{block_.decode32(entry + 8)} : entryAt + 8;
+        return block_.bytes(valueAt, size);
+    }
+
+    // OffsetTime* and SubSecTime*: text up to its NUL. Every offset of six characters is a place a new
+    // zone may be written, wherever it stands; the main directories' values are the photo's.
+    void readTimeValue(std::uint16_t tag, std::uint64_t entryAt, const std::uint8_t* entry, bool main) {
+        std::uint64_t valueAt = 0;
+        const auto value = asciiValue(entry, entryAt, valueAt);
+        if (!value) return;
+        std::string t = text(*value);
+        t = t.substr(0, t.find('\0'));
+        if (tag == TagSubsecOriginal || tag == TagSubsecDigitized) {
+            while (!t.empty() && t.back() == ' ') t.pop_back();
+            std::string& into = tag == TagSubsecOriginal ? x_.subsecOriginal : x_.subsecDigitized;
+            if (main && into.empty()) into = t;
+            return;
+        }
+        if (t.size() == OffsetBytes) {
+            DateSlot slot;
+            slot.offset = static_cast<std::int64_t>(fileBase_ + valueAt);
+            slot.size = OffsetBytes;
+            slot.old = t;
+            const bool known = std::any_of(x_.offsetSlots.begin(), x_.offsetSlots.end(),
+                                           [&](const DateSlot& s) { return s.offset == slot.offset; });
+            if (!known) x_.offsetSlots.push_back(std::move(slot));
+        }
+        if (!main) return;
+        if (tag == TagOffsetOriginal && x_.offsetOriginal.empty()) x_.offsetOriginal = t;
+        if (tag == TagOffsetDigitized && x_.offsetDigitized.empty()) x_.offsetDigitized = t;
+    }
+
+    // The GPS directory: GPSTimeStamp, three RATIONALs (hour, minute, second) in UTC, and GPSDateStamp,
+    // "YYYY:MM:DD" and its NUL. Both are needed; the second's fraction is dropped.
+    void readGps(std::uint32_t dir) {
+        if (std::find(visited_.begin(), visited_.end(), dir) != visited_.end()) return;
+        visited_.push_back(dir);
+        const std::uint64_t at = t_ + std::uint64_t{dir};
+        const auto count = block_.u16(at);
+        if (!count || *count >= DamagedCount) return;
+        std::string date;
+        std::optional<std::array<std::uint32_t, 3>> time;
+        for (std::uint32_t i = 0; i < *count; ++i) {
+            const std::uint64_t e = at + 2 + 12 * std::uint64_t{i};
+            const auto entry = block_.bytes(e, 12);
+            if (!entry) return;
+            const std::uint8_t* p = entry->data();
+            const std::uint16_t tag = block_.decode16(p);
+            if (tag == TagGpsDate) {
+                std::uint64_t valueAt = 0;
+                if (const auto v = asciiValue(p, e, valueAt)) date = text(v->first(std::min<std::size_t>(v->size(), 10)));
+            } else if (tag == TagGpsTime && block_.decode16(p + 2) == 5 && block_.decode32(p + 4) == 3) {
+                const auto v = block_.bytes(t_ + std::uint64_t{block_.decode32(p + 8)}, 24);
+                if (!v) continue;
+                std::array<std::uint32_t, 3> hms{};
+                bool whole = true;
+                for (std::size_t k = 0; k < 3; ++k) {
+                    const std::uint32_t num = block_.decode32(v->data() + 8 * k);
+                    const std::uint32_t den = block_.decode32(v->data() + 8 * k + 4);
+                    if (den == 0) whole = false;
+                    else hms[k] = num / den;
+                }
+                if (whole) time = hms;
+            }
+        }
+        if (date.size() != 10 || !time || (*time)[0] > 23 || (*time)[1] > 59 || (*time)[2] > 60) return;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", (*time)[0], (*time)[1], std::min((*time)[2], 59u));
+        const std::string gps = date + buf;
+        if (isRealTimestamp(gps)) x_.gpsUtc = gps;
+    }
+
     // Every place that holds the same 19 bytes as the shown date is a slot of that date.
     void collectSlots() {
         for (const int which : {ExifOriginal, ExifDigitized}) {
@@ -269,6 +368,8 @@ private:
     bool copiesOnly_;
     RawDirectoryFacts* facts_;
     std::uint32_t ifd0_ = 0;
+    TimeExtras& x_ = meta_.times;
+    std::optional<std::uint32_t> gps_;
     ExifBlock block_;
     std::vector<std::uint32_t> visited_;
     std::vector<DateSeen> seen_;

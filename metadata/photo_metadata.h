@@ -86,6 +86,33 @@ struct DateSlot {
                                          // field, the shown time less the field's own time (the zone, plus
                                          // how far the field lies from the field the shown time came from),
                                          // so a shift moves every field by as much as the shown time
+    std::int32_t shownZone = 0;          // QuickTime: the zone alone (zoneSeconds less the field's distance)
+    bool followsMachineZone = false;     // QuickTime: the shown time is on the machine's clock, whose offset
+                                         // changes with daylight saving: a new shown time is turned back
+                                         // into UTC on the machine's offset at that new time, so that it
+                                         // reads back as it was written
+};
+
+// The time fields beside the dates: the zone the camera was set to, the fractions of a second, and the
+// satellites' UTC time.
+struct TimeExtras {
+    std::string offsetOriginal;   // OffsetTimeOriginal as stored ("+02:00"), without its NUL
+    std::string offsetDigitized;  // OffsetTimeDigitized
+    std::string subsecOriginal;   // SubSecTimeOriginal's digits, trailing blanks removed
+    std::string subsecDigitized;
+    std::string gpsUtc;           // "YYYY:MM:DD HH:MM:SS" of GPSDateStamp and GPSTimeStamp (fraction dropped)
+    // Every OffsetTime, OffsetTimeOriginal and OffsetTimeDigitized value of six characters (IFD0, the Exif
+    // directories, a preview's): where a new zone is written.
+    std::vector<DateSlot> offsetSlots;
+};
+
+// A clip's capture moment: the movie header's creation time, and the zone its date is shown on.
+struct ClipTime {
+    bool present = false;           // the movie header holds a creation time
+    std::int64_t utc = 0;           // that time, seconds since 1970-01-01 00:00:00 UTC
+    std::int32_t zone = 0;          // offset from UTC of the shown date, seconds
+    bool appleText = false;         // the shown date is Apple's creation date text, on its own clock
+    bool machineZone = false;       // zone is the machine's offset at that date
 };
 
 // A chunk whose checksum covers a date (PNG's eXIf): after a date changes, the CRC-32 of the chunk's
@@ -124,6 +151,8 @@ struct PhotoMetadata {
     ExifFieldsRecord fields;
     std::vector<DateSlot> dateSlots;  // every place a write of the dates changes
     std::vector<ChecksumChunk> checksums;
+    ClipTime clip;                    // clips only
+    TimeExtras times;
     std::vector<Sidecar> sidecars;    // found beside the file (only when read from a path)
     bool readable = false;            // false when the file could not be opened or read at all
     std::string interruptedWrite;     // what was done first about an earlier write cut off part way

@@ -1,5 +1,7 @@
 #include "metadata/quicktime_dates.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace kavelora {
@@ -56,6 +58,14 @@ std::optional<std::int64_t> parseLayout(std::string_view t, char dateSep, char m
     return civilSeconds(y, mo, d, h, mi, s);
 }
 
+// The seconds since 1904 a time field holds as read; -1 when the slot holds no time field.
+std::int64_t oldFieldSeconds(const DateSlot& slot) {
+    if (slot.old.size() != slot.size || (slot.size != 4 && slot.size != 8)) return -1;
+    std::uint64_t v = 0;
+    for (const char c : slot.old) v = v << 8 | static_cast<unsigned char>(c);
+    return v > static_cast<std::uint64_t>(INT64_MAX) ? -1 : static_cast<std::int64_t>(v);
+}
+
 }  // namespace
 
 std::int64_t civilSeconds(int year, int month, int day, int hour, int minute, int second) {
@@ -92,6 +102,21 @@ std::int32_t machineZoneAt(std::int64_t utcSeconds) {
     return static_cast<std::int32_t>(local.tm_gmtoff);
 }
 
+std::int64_t machineLocalToUtc(std::int64_t localSeconds) {
+    // The instant lies within 14 hours of the local time read as UTC; the offsets in force 14 hours
+    // before and after it are the candidates. One that reads back as this local time is a reading of
+    // it; of two (the hour passed twice) the larger offset, the earlier instant. Neither (the hour
+    // skipped): the offset before the change.
+    constexpr std::int64_t Span = 14 * 3600;
+    const std::int32_t before = machineZoneAt(localSeconds - Span);
+    const std::int32_t after = machineZoneAt(localSeconds + Span);
+    const bool beforeFits = machineZoneAt(localSeconds - before) == before;
+    const bool afterFits = machineZoneAt(localSeconds - after) == after;
+    if (beforeFits && afterFits) return localSeconds - std::max(before, after);
+    if (afterFits) return localSeconds - after;
+    return localSeconds - before;
+}
+
 std::optional<AppleDate> parseAppleDate(std::string_view text) {
     const auto local = parseLayout(text, '-', 'T');
     if (!local) return std::nullopt;
@@ -107,7 +132,8 @@ std::optional<AppleDate> parseAppleDate(std::string_view text) {
     int hh = 0, mm = 0;
     if (zone.empty()) {
         // No zone: the machine's, at that time (taken twice so that the guess settles across a change).
-        date.zoneSeconds = machineZoneAt(date.local - machineZoneAt(date.local));
+        date.zoneSeconds = static_cast<std::int32_t>(date.local - machineLocalToUtc(date.local));
+        date.machineZone = true;
     } else if (zone[0] == 'Z') {
         date.zoneSeconds = 0;
     } else if ((zone[0] == '+' || zone[0] == '-') && digitsAt(zone, 1, 2, hh) &&
@@ -118,6 +144,53 @@ std::optional<AppleDate> parseAppleDate(std::string_view text) {
         return std::nullopt;
     }
     return date;
+}
+
+void showClipOnZone(PhotoMetadata& meta, std::int32_t zone) {
+    if (meta.type != FileType::QuickTime || !meta.clip.present || meta.clip.appleText || !meta.has(ExifOriginal))
+        return;
+    const std::string text = timestampText(meta.clip.utc + zone);
+    if (text.empty()) return;
+    const std::int32_t change = zone - meta.clip.zone;
+    meta.clip.zone = zone;
+    meta.clip.machineZone = false;
+    meta.fields.DateTimeOriginal = meta.fields.DateTimeOriginal.substr(0, 1) + text;
+    for (DateSlot& slot : meta.dateSlots) {
+        if (slot.encoding == DateEncoding::AppleText || slot.encoding == DateEncoding::ExifText) continue;
+        slot.zoneSeconds += change;
+        slot.shownZone = zone;
+        slot.followsMachineZone = false;
+    }
+}
+
+std::string zoneText(std::int32_t seconds) {
+    const char sign = seconds < 0 ? '-' : '+';
+    const std::int64_t minutes = std::abs(static_cast<std::int64_t>(seconds)) / 60;
+    return sign + twoDigits(static_cast<int>(minutes / 60 % 100)) + ':' + twoDigits(static_cast<int>(minutes % 60));
+}
+
+std::optional<std::int32_t> parseZone(std::string_view text) {
+    if (text == "Z") return 0;
+    int hh = 0, mm = 0;
+    if (text.size() < 5 || (text[0] != '+' && text[0] != '-') || !digitsAt(text, 1, 2, hh)) return std::nullopt;
+    if (text.size() == 6 && text[3] == ':') {
+        if (!digitsAt(text, 4, 2, mm)) return std::nullopt;
+    } else if (text.size() != 5 || !digitsAt(text, 3, 2, mm)) {
+        return std::nullopt;
+    }
+    if (hh > 14 || mm > 59) return std::nullopt;
+    return (text[0] == '-' ? -1 : 1) * (hh * 3600 + mm * 60);
+}
+
+std::optional<std::int64_t> captureInstant(const PhotoMetadata& meta, std::optional<std::int32_t> zone,
+                                           std::optional<std::int32_t> fallback) {
+    if (meta.type == FileType::QuickTime && meta.clip.present) return meta.clip.utc;
+    if (!meta.has(ExifOriginal)) return std::nullopt;
+    const auto local = timestampSeconds(meta.fields.DateTimeOriginal);
+    if (!local) return std::nullopt;
+    if (!zone) zone = parseZone(meta.times.offsetOriginal);
+    if (!zone) zone = fallback;
+    return zone ? *local - *zone : machineLocalToUtc(*local);
 }
 
 std::optional<std::string> encodeQuickTimeSlot(const DateSlot& slot, std::string_view timestamp, std::string& why) {
@@ -137,9 +210,16 @@ std::optional<std::string> encodeQuickTimeSlot(const DateSlot& slot, std::string
         text[10] = 'T';
         return text;
     }
-    // zoneSeconds is the shown time less this field's own UTC time, so the field moves by exactly as
-    // much as the shown time moves.
-    const std::int64_t since1904 = *shown - slot.zoneSeconds + QuickTimeEpochOffset;
+    // zoneSeconds is the shown time less this field's own UTC time: the shown zone plus the field's
+    // distance from the shown field. The new shown time goes back to UTC on the shown zone (on the
+    // machine's clock, its offset at the new time), and the field keeps its distance; a shown time that
+    // did not change leaves the field as it is.
+    const std::int64_t own = oldFieldSeconds(slot);
+    std::int64_t since1904 = *shown - slot.zoneSeconds + QuickTimeEpochOffset;
+    if (slot.followsMachineZone && own >= 0 && *shown != own - QuickTimeEpochOffset + slot.zoneSeconds) {
+        const std::int64_t distance = static_cast<std::int64_t>(slot.zoneSeconds) - slot.shownZone;
+        since1904 = machineLocalToUtc(*shown) - distance + QuickTimeEpochOffset;
+    }
     const bool wide = slot.encoding == DateEncoding::QuickTime64;
     if (slot.size != (wide ? 8u : 4u) || (slot.encoding != DateEncoding::QuickTime32 && !wide)) {
         why = "not a clip time field";

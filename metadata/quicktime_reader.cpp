@@ -213,7 +213,8 @@ void readTopLevel(ByteSource& src, Clip& clip) {
 
 // Every creation and modification time of the headers, as slots that move by as much as the shown time
 // (shown: local seconds).
-void addTimeSlots(ByteSource& src, const Clip& clip, std::int64_t shown, PhotoMetadata& meta) {
+void addTimeSlots(ByteSource& src, const Clip& clip, std::int64_t shown, std::int32_t zone, bool machineZone,
+                  PhotoMetadata& meta) {
     for (const TimeField& t : clip.times) {
         if (t.value == 0 || t.value >= EndOfYear9999) continue;
         const std::int64_t own = static_cast<std::int64_t>(t.value) - QuickTimeEpochOffset;
@@ -227,6 +228,8 @@ void addTimeSlots(ByteSource& src, const Clip& clip, std::int64_t shown, PhotoMe
         const Bytes old = src.at(t.offset, t.size);
         slot.old.assign(reinterpret_cast<const char*>(old.data()), old.size());
         slot.zoneSeconds = static_cast<std::int32_t>(skew);
+        slot.shownZone = zone;
+        slot.followsMachineZone = machineZone;
         meta.dateSlots.push_back(std::move(slot));
     }
 }
@@ -272,16 +275,25 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     // machine's clock at that date. A time of 0 (1904-01-01) is no time.
     std::int64_t shown = 0;
     std::int32_t zone = 0;
+    bool machineZone = true;
     std::uint64_t position = 0;
     unsigned size = 0;
+    const bool movieTime =
+        clip.movieCreation && clip.movieCreation->value != 0 && clip.movieCreation->value < EndOfYear9999;
+    if (movieTime) {
+        meta.clip.present = true;
+        meta.clip.utc = static_cast<std::int64_t>(clip.movieCreation->value) - QuickTimeEpochOffset;
+    }
     if (clip.appleDateOffset) {
         const AppleDate date = *parseAppleDate(clip.appleDate);
         shown = date.local;
         zone = date.zoneSeconds;
+        machineZone = date.machineZone;
         position = *clip.appleDateOffset;
         size = 19;
-    } else if (clip.movieCreation && clip.movieCreation->value != 0 && clip.movieCreation->value < EndOfYear9999) {
-        const std::int64_t utc = static_cast<std::int64_t>(clip.movieCreation->value) - QuickTimeEpochOffset;
+        meta.clip.appleText = true;
+    } else if (movieTime) {
+        const std::int64_t utc = meta.clip.utc;
         zone = machineZoneAt(utc);
         shown = utc + zone;
         position = clip.movieCreation->offset;
@@ -289,6 +301,8 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     } else {
         return;
     }
+    meta.clip.zone = zone;
+    meta.clip.machineZone = machineZone;
     const std::string text = timestampText(shown);
     if (text.empty()) return;
     meta.found[ExifOriginal] = true;
@@ -296,7 +310,7 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
     meta.fields.DateTimeOriginalPos = static_cast<std::int32_t>(std::min<std::uint64_t>(position, INT32_MAX));
     meta.fields.DateTimeOriginalLoc = {static_cast<std::int64_t>(position), size, true};
 
-    addTimeSlots(src, clip, shown, meta);
+    addTimeSlots(src, clip, shown, zone, machineZone, meta);
     if (clip.appleDateOffset) {
         DateSlot slot;
         slot.field = ExifOriginal;
@@ -305,6 +319,8 @@ void readQuickTimeContainer(ByteSource& src, PhotoMetadata& meta) {
         slot.size = 19;
         slot.old = clip.appleDate.substr(0, 19);
         slot.zoneSeconds = zone;
+        slot.shownZone = zone;
+        slot.followsMachineZone = machineZone;
         meta.dateSlots.push_back(std::move(slot));
     }
     // ©day: a text on its own clock, moved by as much as the shown time.
@@ -335,7 +351,7 @@ void readCr3Container(ByteSource& src, PhotoMetadata& meta) {
         if (block) scanExifStructure(*block, 0, cmt->payload, meta);
     }
     // The headers' times are UTC; the Exif date is the camera's local time.
-    if (const auto shown = shownSeconds(meta, ExifOriginal)) addTimeSlots(src, clip, *shown, meta);
+    if (const auto shown = shownSeconds(meta, ExifOriginal)) addTimeSlots(src, clip, *shown, 0, false, meta);
     addXmpBoxSlots(src, clip, meta);
 }
 

@@ -93,8 +93,9 @@ void addXmpSlots(std::string_view text, std::uint64_t textAt, const PhotoMetadat
             if (problem && problem->empty()) *problem = d.property + " '" + d.value + "' is no date and time";
             continue;
         }
-        // A clip shows one date: every XMP date is a copy of it.
-        const int field = meta.type == FileType::QuickTime ? ExifOriginal : d.field;
+        // A clip shows one date, and so does a photo without a digitised date: every XMP date is then a
+        // copy of the original one.
+        const int field = meta.type == FileType::QuickTime || !meta.has(ExifDigitized) ? ExifOriginal : d.field;
         const auto shown = shownSeconds(meta, field);
         if (!shown) continue;
         const std::int64_t skew = *shown - *d.seconds;

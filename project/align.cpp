@@ -291,4 +291,40 @@ void applyOwnMasks(Project& p, const AlignResult& r) {
         if (c.index >= 0 && c.index < p.EntryCount()) p.ProjectTable[std::size_t(c.index)].ProjectShift = c.mask;
 }
 
+GpsAlignment alignToGps(const Project& p, int set, const std::function<std::string(const ProjectEntry&)>& gpsUtcOf,
+                        const std::function<std::int32_t(std::int64_t)>& zoneAt) {
+    GpsAlignment out;
+    std::vector<std::int64_t> errors;
+    int first = -1;
+    for (int i = 0; i < p.EntryCount(); ++i) {
+        const ProjectEntry& e = p.ProjectTable[static_cast<std::size_t>(i)];
+        if (entrySetNumber(e) != set) continue;
+        const auto shown = timestampSeconds(correctedTimestamp(p, i));
+        if (!shown) continue;
+        const std::string gps = gpsUtcOf(e);
+        const auto utc = timestampSeconds(gps);
+        if (!utc) continue;
+        errors.push_back(*shown - (*utc + zoneAt(*utc)));
+        if (first < 0) first = i;
+    }
+    out.photos = static_cast<int>(errors.size());
+    if (errors.empty()) return out;
+    std::sort(errors.begin(), errors.end());
+    const std::size_t n = errors.size();
+    // The mean of the middle two, rounded half away from zero, from their sum so nothing is lost.
+    const std::int64_t sum = n % 2 ? 2 * errors[n / 2] : errors[n / 2 - 1] + errors[n / 2];
+    out.medianError = sum >= 0 ? (sum + 1) / 2 : -((-sum + 1) / 2);
+    out.spread = errors.back() - errors.front();
+
+    // The mask that carries one entry from its own corrected time to that time less the error.
+    const ProjectEntry& e = p.ProjectTable[static_cast<std::size_t>(first)];
+    std::string_view stored = e.ProjectDate;
+    if (stored.size() > 19) stored = stored.substr(stored.size() - 19);
+    const std::string own = applyShift(stored, e.ProjectShift);
+    const auto shown = timestampSeconds(correctedTimestamp(p, first));
+    const std::string to = timestampText(*shown - out.medianError);
+    if (const auto mask = alignmentMask(own, to)) out.setMask = *mask;
+    return out;
+}
+
 }  // namespace kavelora

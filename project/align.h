@@ -6,6 +6,8 @@
 
 #include "metadata/quicktime_dates.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,5 +88,21 @@ void applyOwnMasks(Project& p, const AlignResult& r);
 // The corrected timestamp of entry `index` (own mask, then its set's mask, ordinary arithmetic), as
 // the lines and the export show it; `ownMask` and `setMask` stand in for the project's when given.
 std::string correctedWith(const ProjectEntry& e, std::string_view ownMask, std::string_view setMask);
+
+// Aligning a set on GPS time, the one clock of a trip that is never wrong. Over the set's entries whose
+// photo has GPS time, each entry's clock error is its corrected date (with the set's current mask) less
+// the GPS time on the project's zone; the set gets the mask that cancels the median error (of an even
+// count the mean of the middle two), rounded to whole seconds.
+struct GpsAlignment {
+    int photos = 0;                 // entries with GPS time; 0: nothing to align on
+    std::int64_t medianError = 0;   // seconds the set's clock was ahead
+    std::int64_t spread = 0;        // largest less smallest error, seconds
+    std::string setMask;            // the new mask of the set; empty when none reaches (years 0..9999)
+};
+
+// gpsUtcOf gives an entry's GPS time ("YYYY:MM:DD HH:MM:SS", UTC; empty without one); zoneAt the
+// project's offset at a UTC moment (seconds since 1970).
+GpsAlignment alignToGps(const Project& p, int set, const std::function<std::string(const ProjectEntry&)>& gpsUtcOf,
+                        const std::function<std::int32_t(std::int64_t)>& zoneAt);
 
 }  // namespace kavelora

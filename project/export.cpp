@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -15,10 +16,12 @@
 #include "core/parallel_reads.h"
 #include "metadata/exif_reader.h"
 #include "metadata/file_types.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/timestamp_writer.h"
 #include "metadata/timestamps.h"
 #include "metadata/write_intent.h"
 #include "project/sets.h"
+#include "project/trip_zone.h"
 
 namespace kavelora {
 
@@ -72,6 +75,22 @@ std::string copySidecar(const Sidecar& side, const std::string& to, const Timest
     return {};
 }
 
+// A clip's entry holds its date as shown when it was added: the movie's UTC time on some zone. That
+// zone is the stored date less the clip's UTC time, whatever machine reads it now, so the clip is shown
+// on it again: the entry's date comes back exactly, and its corrected date goes back to UTC on the same
+// zone. When the project's zone was never set and that zone is this machine's offset at the clip's
+// date, the entry was shown on this machine's clock, and a corrected date is turned back on the
+// machine's offset at the new date (across a daylight-saving change, as a photo's date text reads).
+void showClipAsEntered(const Project& project, const ProjectEntry& e, PhotoMetadata& meta) {
+    if (!meta.clip.present || meta.clip.appleText) return;
+    const auto entered = timestampSeconds(e.ProjectDate);
+    if (!entered) return;
+    const std::int64_t zone = *entered - meta.clip.utc;
+    if (zone < INT32_MIN || zone > INT32_MAX) return;
+    if (project.Zone.empty() && zone == machineZoneAt(meta.clip.utc)) return;
+    showClipOnZone(meta, static_cast<std::int32_t>(zone));
+}
+
 struct EntryOutcome {
     std::string reason;  // why the copy was not made; empty when it was (or, in a dry run, would be)
     std::string dest;
@@ -79,7 +98,8 @@ struct EntryOutcome {
 };
 
 // The copy of one entry: everything a real run checks and plans, then (unless a dry run) the write.
-EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources) {
+EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& options, const std::set<FileId>& sources,
+                         std::optional<std::int32_t> tripOffset) {
     EntryOutcome o;
     const ProjectEntry& e = project.ProjectTable[static_cast<std::size_t>(i)];
     if (options.baseName.find('/') != std::string::npos) {
@@ -111,12 +131,17 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
 
     // The dates go in on the way: both become the entry's corrected timestamp, read from the very
     // file that is copied. A photo without a real original date has nothing to correct.
-    const PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
+    // A project whose zone was set writes it into the offsets the photo has.
+    PhotoMetadata meta = readExifFrom(in, e.ProjectPath);
     std::vector<BytePatch> patches;
     TimestampChange change;
+    change.zone = project.Zone;
     if (meta.has(ExifOriginal) && isRealTimestamp(meta.fields.DateTimeOriginal) && isRealTimestamp(e.ProjectDate)) {
+        showClipAsEntered(project, e, meta);
         const std::string t = correctedTimestamp(project, i);
-        change = {t, t};
+        change.original = change.digitized = t;
+    }
+    {
         std::string why;
         patches = datePatches(meta, change, why);
         if (!why.empty()) {
@@ -170,6 +195,11 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
         o.reason = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, o.dest), change);
         if (!o.reason.empty()) return o;
     }
+    if (options.setMtime) {
+        const auto instant = captureInstant(readExif(o.dest), parseZone(project.Zone), tripOffset);
+        if (instant && !setModificationTime(o.dest, *instant))
+            o.reason = "the copy " + o.dest + " was made, but its file time could not be set: " + std::strerror(errno);
+    }
     return o;
 }
 
@@ -221,6 +251,14 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
         if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
     }
 
+    // A photo without an offset of its own has its date on the trip's zone; on the machine's clock
+    // when that zone is the machine's.
+    std::optional<std::int32_t> tripOffset;
+    if (options.setMtime && !options.dryRun) {
+        const TripZone zone = tripZone(project);
+        if (zone.source != ZoneSource::Machine) tripOffset = zone.seconds;
+    }
+
     // Several entries are copied at once, each whole (read, patch, write, name) on one thread: the
     // reads of the photos keep the storage busy while the results are reported in list order. Cancel
     // lets the copies in hand finish, and starts no other. A copy that finds the disk full stops the
@@ -232,7 +270,7 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
         static_cast<std::size_t>(total),
         [&](std::size_t i) {
             if (progress.cancel && progress.cancel->load()) stop = true;
-            return exportEntry(project, static_cast<int>(i), options, sources);
+            return exportEntry(project, static_cast<int>(i), options, sources, tripOffset);
         },
         [&](std::size_t i, EntryOutcome&& o) {
             if (report.outOfSpace) {

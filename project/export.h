@@ -21,6 +21,9 @@ struct ExportOptions {
     std::string baseName;
     bool skipExisting = false;  // leave a file already at a copy's name as it is (that entry is skipped)
     bool dryRun = false;        // check and plan every copy as the real run does, write nothing
+    bool setMtime = false;      // each copy's modification time becomes its corrected capture time, as
+                                // an instant: on the zone written, else the photo's own offset, else the
+                                // project's zone; a clip's own UTC time
 };
 
 struct ExportSkip {

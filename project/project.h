@@ -30,6 +30,8 @@ struct ProjectEntry {
 struct Project {
     std::vector<ProjectEntry> ProjectTable;
     std::array<std::string, 17> SetShift{};  // masks of sets 1..15; 0 and 16 unused
+    std::string Zone;                        // the trip's zone as set, "+HH:MM"; empty: auto (from the
+                                             // photos' own offsets, else the machine's)
 
     int EntryCount() const { return static_cast<int>(ProjectTable.size()); }
 };

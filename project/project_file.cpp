@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/fileio.h"
+#include "metadata/quicktime_dates.h"
 #include "project/project_list.h"
 
 namespace kavelora {
@@ -16,6 +17,7 @@ constexpr int MaxTextLength = 32767;
 const std::string Magic = "KVO01";
 // The count field of a project without entries: -1 as two bytes.
 const std::string EmptyCount = "\xFF\xFF";
+const std::string ZoneKey = "zone=";
 
 bool appendText(std::string& out, std::string_view text) {
     if (text.size() > static_cast<std::size_t>(MaxTextLength)) return false;
@@ -68,6 +70,18 @@ bool takeText(Source& src, std::string& text) {
     return takeLength(src, length) && src.take(static_cast<std::size_t>(length), text);
 }
 
+// The trip's zone, when it was set, follows the entries as one more text, "zone=+HH:MM". Readers that
+// do not know it stop before it; a file without it, or with anything else there, is a project whose
+// zone is auto.
+template <class Source>
+void takeZone(Project& s, Source& src) {
+    std::string text;
+    if (!takeText(src, text) || text.size() != ZoneKey.size() + 6 || text.compare(0, ZoneKey.size(), ZoneKey) != 0)
+        return;
+    const std::string zone = text.substr(ZoneKey.size());
+    if (parseZone(zone)) s.Zone = zone;
+}
+
 // The reader: magic, the 15 set masks, the count field, then whole entries. It stops at the first
 // length out of range or at the end of the bytes, keeping what was whole; an entry is added only when
 // all five of its fields were read. It never reads beyond the entries the count field announces.
@@ -84,7 +98,10 @@ ProjectLoadStatus readProject(Project& s, Source& src) {
 
     std::string count;
     if (!src.take(2, count)) return ProjectLoadStatus::Damaged;
-    if (count == EmptyCount) return ProjectLoadStatus::Complete;
+    if (count == EmptyCount) {
+        takeZone(s, src);
+        return ProjectLoadStatus::Complete;
+    }
     if (static_cast<unsigned char>(count[0]) >= 128) return ProjectLoadStatus::Damaged;
     // The field holds the position of the last entry.
     const int announced = decodeLength(count) + 1;
@@ -98,7 +115,9 @@ ProjectLoadStatus readProject(Project& s, Source& src) {
             return ProjectLoadStatus::Damaged;
         s.ProjectTable.push_back(std::move(e));
     }
-    return announced > MaxEntries ? ProjectLoadStatus::Damaged : ProjectLoadStatus::Complete;
+    if (announced > MaxEntries) return ProjectLoadStatus::Damaged;
+    takeZone(s, src);
+    return ProjectLoadStatus::Complete;
 }
 
 }  // namespace
@@ -133,6 +152,8 @@ bool serializeProject(const Project& s, std::string& out) {
             !appendText(out, e.ProjectShift) || !appendText(out, e.ProjectRemark))
             return false;
     }
+    // A project whose zone is auto is written as it always was.
+    if (!s.Zone.empty() && !appendText(out, ZoneKey + s.Zone)) return false;
     return true;
 }
 
@@ -168,6 +189,7 @@ bool loadProject(Project& s, const std::string& path) {
 
 void clearProject(Project& s) {
     for (int n = 1; n <= 15; ++n) s.SetShift[n] = BlankMask;
+    s.Zone.clear();
     selectAllEntries(s);
     deleteSelectedEntries(s);
 }

@@ -6,6 +6,7 @@
 //   count field                              number of entries - 1 (FF FF for an empty project)
 //   per entry: (length, display line) (length, path) (length, stored date) (length, mask)
 //              (length, remark)
+//   (length, "zone=+HH:MM")                  only when the trip's zone was set
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "core/fileio.h"
 #include "metadata/exif_reader.h"
 #include "metadata/timestamps.h"
+#include "project/trip_zone.h"
 
 namespace kavelora {
 
@@ -40,7 +41,42 @@ std::string nameField(std::string_view name) {
 // The 23-character sort key: date, separator and time, positions 22 to 44 of a line.
 std::string_view sortKey(const std::string& line) { return piece(line, 22, 23); }
 
+// Sub-seconds as the digits of a decimal fraction that compare as text: the leading digits, without
+// trailing zeros ("5" and "500" are the same, and come after "45"; none is 0).
+std::string fractionDigits(std::string_view text) {
+    std::size_t end = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    while (end > 0 && text[end - 1] == '0') --end;
+    return std::string(text.substr(0, end));
+}
+
 }  // namespace
+
+bool naturalLess(std::string_view a, std::string_view b) {
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            // Runs of digits compare as numbers: without leading zeros, the longer run is larger.
+            std::size_t ie = i, je = j;
+            while (ie < a.size() && digit(a[ie])) ++ie;
+            while (je < b.size() && digit(b[je])) ++je;
+            std::size_t is = i, js = j;
+            while (is + 1 < ie && a[is] == '0') ++is;
+            while (js + 1 < je && b[js] == '0') ++js;
+            if (ie - is != je - js) return ie - is < je - js;
+            const int c = a.substr(is, ie - is).compare(b.substr(js, je - js));
+            if (c != 0) return c < 0;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
 
 std::string formatListLine(int number, std::string_view setName, std::string_view dateTimeOriginal,
                            std::string_view fileName) {
@@ -82,12 +118,25 @@ int addSelectedFiles(Project& s, const std::string& folder, const std::vector<st
     const std::size_t room = static_cast<std::size_t>(std::max(0, MaxEntries - s.EntryCount()));
     const std::size_t n = std::min(fileNames.size(), room);
     auto pathOf = [&](std::size_t i) { return folder.empty() ? fileNames[i] : joinPath(folder, fileNames[i]); };
-    return static_cast<int>(forEachInOrder<PhotoMetadata>(
+    std::vector<PhotoMetadata> read;
+    read.reserve(n);
+    const std::size_t done = forEachInOrder<PhotoMetadata>(
         n, [&](std::size_t i) { return readExif(pathOf(i)); },
-        [&](std::size_t i, PhotoMetadata&& meta) {
-            s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, pathOf(i), fileNames[i], meta));
-        },
-        control));
+        [&](std::size_t, PhotoMetadata&& meta) { read.push_back(std::move(meta)); }, control);
+    showClipsOnTripZone(s, read);
+    for (std::size_t i = 0; i < read.size(); ++i)
+        s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, pathOf(i), fileNames[i], read[i]));
+    return static_cast<int>(done);
+}
+
+void showClipsOnTripZone(const Project& s, std::vector<PhotoMetadata>& added) {
+    // Only a clip's shown date depends on the zone; without one, no photo is read again.
+    if (std::none_of(added.begin(), added.end(), [](const PhotoMetadata& m) { return clipOnZone(m); })) return;
+    std::vector<const PhotoMetadata*> extra;
+    for (const PhotoMetadata& m : added) extra.push_back(&m);
+    const TripZone zone = tripZone(s, extra);
+    for (PhotoMetadata& m : added)
+        if (clipOnZone(m)) showOnTripZone(m, zone);
 }
 
 ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,
@@ -135,30 +184,49 @@ void moveSelectedDown(Project& s) {
 // order on the key; it is computed here in O(n log n). An exchange sort swaps exactly the pairs that
 // stand inverted, so a line is rewritten (and renumbered) exactly when some line before it has a
 // greater key or some line after it a smaller one; a line in no inverted pair keeps its text.
-void sortOnDate(Project& s, const std::function<void()>& afterPass) {
+void sortOnDate(Project& s, const std::function<void()>& afterPass, const SubsecReader& subsecOf) {
     auto& t = s.ProjectTable;
     const std::size_t n = t.size();
     if (n >= 2) {
         std::vector<std::string_view> keys(n);
         for (std::size_t i = 0; i < n; ++i) keys[i] = sortKey(t[i].ProjectLine);
 
-        std::vector<bool> moves(n, false);
-        std::string_view maxBefore = keys[0];
-        for (std::size_t i = 1; i < n; ++i) {
-            if (maxBefore > keys[i]) moves[i] = true;
-            else maxBefore = keys[i];
+        // Lines of the same date and time (a burst, a raw file and its JPEG) are ordered by the
+        // fraction of a second their photos carry, then by file name; only their photos are read.
+        std::vector<std::size_t> order(n);
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        std::vector<std::string> subsec(n), names(n);
+        std::vector<bool> tied(n, false);
+        for (std::size_t p = 0; p + 1 < n; ++p)
+            if (keys[order[p]] == keys[order[p + 1]]) tied[order[p]] = tied[order[p + 1]] = true;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!tied[i]) continue;
+            subsec[i] = fractionDigits(subsecOf ? subsecOf(t[i]) : readExif(t[i].ProjectPath).times.subsecOriginal);
+            const std::string& path = t[i].ProjectPath;
+            names[i] = path.substr(path.rfind('/') + 1);
         }
-        std::string_view minAfter = keys[n - 1];
+        auto before = [&](std::size_t a, std::size_t b) {
+            if (keys[a] != keys[b]) return keys[a] < keys[b];
+            if (subsec[a] != subsec[b]) return subsec[a] < subsec[b];
+            return naturalLess(names[a], names[b]);
+        };
+
+        std::vector<bool> moves(n, false);
+        std::size_t maxBefore = 0;
+        for (std::size_t i = 1; i < n; ++i) {
+            if (before(i, maxBefore)) moves[i] = true;
+            else maxBefore = i;
+        }
+        std::size_t minAfter = n - 1;
         for (std::size_t i = n - 1; i-- > 0;) {
-            if (keys[i] > minAfter) moves[i] = true;
-            else minAfter = keys[i];
+            if (before(minAfter, i)) moves[i] = true;
+            else minAfter = i;
         }
 
         if (std::find(moves.begin(), moves.end(), true) != moves.end()) {
-            std::vector<std::size_t> order(n);
             std::iota(order.begin(), order.end(), 0);
-            std::stable_sort(order.begin(), order.end(),
-                             [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+            std::stable_sort(order.begin(), order.end(), before);
             std::vector<ProjectEntry> sorted;
             sorted.reserve(n);
             for (std::size_t p = 0; p < n; ++p) {

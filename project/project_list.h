@@ -25,6 +25,9 @@ void swapEntries(Project& s, int a);
 // files to add); a cancelled add keeps the entries added so far, in order, and adds none after them.
 int addSelectedFiles(Project& s, const std::string& folder, const std::vector<std::string>& fileNames,
                      std::string_view setText, const WorkControl& control = {});
+// Shows the clips among photos about to be added on the project's zone (reading the project's photos
+// again only when a clip is among them and the zone is auto).
+void showClipsOnTripZone(const Project& s, std::vector<PhotoMetadata>& added);
 // The entry of a photo read as meta, numbered number: a photo without an original date gets the zero
 // stored date.
 ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,
@@ -32,11 +35,19 @@ ProjectEntry makeEntry(int number, std::string_view setName, const std::string& 
 void deleteSelectedEntries(Project& s);
 void moveSelectedUp(Project& s);
 void moveSelectedDown(Project& s);
-// Sorts on the 23-character date-and-time key of the lines (positions 22-44), stable: the order of an
-// exchange sort of neighbours on a strictly greater key, in O(n log n). Lines that move are renumbered;
-// selection marks stay with the positions. afterPass, when given, runs once at the end (the window lets
-// pending events run there).
-void sortOnDate(Project& s, const std::function<void()>& afterPass = {});
+// The SubSecTimeOriginal of an entry's photo ("" when it has none).
+using SubsecReader = std::function<std::string(const ProjectEntry&)>;
+
+// Natural order of file names: runs of digits compare as numbers ("IMG_9" before "IMG_10").
+bool naturalLess(std::string_view a, std::string_view b);
+
+// Sorts on the 23-character date-and-time key of the lines (positions 22-44); lines of the same key
+// are ordered by their photos' sub-seconds as a decimal fraction, then by file name in natural order,
+// else they keep their order: the order of an exchange sort of neighbours that swaps a pair standing
+// in the wrong order, in O(n log n). Lines that move are renumbered; selection marks stay with the
+// positions. afterPass, when given, runs once at the end (the window lets pending events run there).
+// subsecOf reads the sub-seconds (default: from the photo's file; only photos of tied lines are read).
+void sortOnDate(Project& s, const std::function<void()>& afterPass = {}, const SubsecReader& subsecOf = {});
 void selectAllEntries(Project& s);
 void deselectAllEntries(Project& s);
 }  // namespace kavelora

@@ -70,12 +70,15 @@ dpkg-deb -x "$deb" "$work/root"
 usr="$work/root/usr"
 for program in kavelora kavelora-cli; do
     binary="$usr/bin/$program"
-    readelf -h "$binary" | grep -q 'Type: *DYN' || fail "$program is not position independent (PIE)"
-    readelf -l "$binary" | grep -q GNU_RELRO || fail "$program has no read-only relocations (relro)"
-    readelf -d "$binary" | grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' || fail "$program is not bound now (bind-now)"
-    readelf --dyn-syms -W "$binary" | grep -q '__stack_chk_fail' || fail "$program has no stack protector"
-    readelf --dyn-syms -W "$binary" | grep -q '__[a-z0-9_]*_chk@' || fail "$program has no fortified functions"
-    readelf -S -W "$binary" | grep -q ' \.symtab \| \.comment \| \.note ' && fail "$program is not stripped as Debian strips"
+    # Read into variables first: grep -q ending a pipe early would fail it under pipefail.
+    header=$(readelf -h "$binary"); segments=$(readelf -l "$binary"); dynamic=$(readelf -d "$binary")
+    symbols=$(readelf --dyn-syms -W "$binary"); sections=$(readelf -S -W "$binary")
+    grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position independent (PIE)"
+    grep -q GNU_RELRO <<<"$segments" || fail "$program has no read-only relocations (relro)"
+    grep -q 'FLAGS.*BIND_NOW\|FLAGS_1.*NOW' <<<"$dynamic" || fail "$program is not bound now (bind-now)"
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -q '__[a-z0-9_]*_chk@' <<<"$symbols" || fail "$program has no fortified functions"
+    grep -q ' \.symtab \| \.comment \| \.note ' <<<"$sections" && fail "$program is not stripped as Debian strips"
     echo "$program: PIE, relro, bind-now, stack protector, fortify; stripped"
 done
 for program in kavelora kavelora-cli; do
@@ -116,8 +119,7 @@ completions=$(cd "$work/comp" && bash -c '
     complete_line kavelora-cli info ""
 ' _ "$usr/share/bash-completion/completions/kavelora-cli")
 printf '%s\n' "$completions"
-[ "$(sed -n 1p <<<"$completions")" = "$(compgen -W "$(sed -n "s/^ *local verbs='\(.*\)'/\1/p" "$usr/share/bash-completion/completions/kavelora-cli")" -- s)" ] ||
-    fail "verbs not completed"
+[ "$(sed -n 1p <<<"$completions")" = "shift sort set-shift show" ] || fail "verbs not completed"
 [ "$(sed -n 2p <<<"$completions")" = "trip.kvo" ] || fail "sort does not complete the project file"
 [ "$(sed -n 3p <<<"$completions")" = "photo.JPG" ] || fail "info does not complete photos only"
 echo "== package checks passed"

@@ -59,6 +59,7 @@ struct Declararties {
     // Settings whose current values the set-up menu mirrors.
     bool BackupCopy = true;       // check mark of "Backup copy"
     bool KeepFileDates = false;   // check mark of "Keep file dates" (Kavelora-options.ini)
+    bool CopyFileTimes = false;   // check mark of "Copies get the capture time as file time" (the same file)
     int DiaIntervalCode = 0;      // 0 none checked, 1 = 1 s, 2 = 5 s, 3 = 10 s
     int SlideIntervalMs = 5000;   // interval of the slide-show timer
 

@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t MaxOptionsBytes = 32767;
 constexpr const char* KeepFileDatesKey = "KEEPFILEDATES";
+constexpr const char* CopyFileTimesKey = "COPYFILETIMES";
 
 void processLine(Options& o, std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -20,6 +21,7 @@ void processLine(Options& o, std::string line) {
     const std::string key = line.substr(0, eq);
     const std::string value = line.substr(eq + 1);
     if (key == KeepFileDatesKey) o.KeepFileDates = value == "TRUE";
+    if (key == CopyFileTimesKey) o.CopyFileTimes = value == "TRUE";
 }
 
 }  // namespace
@@ -49,7 +51,10 @@ Options parseOptions(const std::string& bytes) {
 }
 
 std::string optionsText(const Options& o) {
-    return std::string(KeepFileDatesKey) + "=" + (o.KeepFileDates ? "TRUE" : "FALSE") + "\r\n";
+    std::string text = std::string(KeepFileDatesKey) + "=" + (o.KeepFileDates ? "TRUE" : "FALSE") + "\r\n";
+    // Written only when on, so a file of a program that never had it stays as it was.
+    if (o.CopyFileTimes) text += std::string(CopyFileTimesKey) + "=TRUE\r\n";
+    return text;
 }
 
 Options loadOptions(const std::string& programFolder) {

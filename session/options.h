@@ -15,6 +15,8 @@ struct Options {
     // Keep each photo's modification time across an in-place write. Off: backup tools that compare
     // size and time would otherwise miss the change.
     bool KeepFileDates = false;
+    // The export gives each copy its corrected capture time as modification time.
+    bool CopyFileTimes = false;
 };
 
 // The file loadOptions reads: beside the program, else in the user's configuration folder; empty

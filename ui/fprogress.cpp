@@ -85,6 +85,7 @@ void fProgress::runExport() {
     kavelora::ExportOptions options;
     options.folder = state_.ExportFolder;
     options.baseName = baseName_ ? baseName_() : std::string();
+    options.setMtime = state_.CopyFileTimes;
     options.skipExisting = skipExisting_;
     auto showBar = [&] {
         state_.ExportTotal = total;

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QKeySequence>
 #include <QLabel>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QScreen>
@@ -35,6 +36,7 @@
 #include "ui/mnemonics.h"
 #include "ui/overscherm.h"
 #include "ui/projectpanel.h"
+#include "ui/triptimeline.h"
 #include "ui/reportdialog.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
@@ -45,7 +47,7 @@ using namespace kavelora;
 namespace {
 
 const QColor FooterGrey(192, 192, 192);
-const char* const MakersLine = "Kavelora 1.0 \u2014 sorts photos and corrects their capture times";
+const char* const ProgramName = "Kavelora 1.0";
 
 }  // namespace
 
@@ -73,9 +75,14 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
         state_.LanguageName = kavelora::firstStartLanguage(
             kavelora::languageSearchFolders(kavelora::languageFolder(state_.ProgramFolder)));
     kavelora::startUp(state_, [this] { scherm(); }, [this] { applyLanguage(); });
-    state_.KeepFileDates = kavelora::loadOptions(state_.ProgramFolder).KeepFileDates;
+    const kavelora::Options options = kavelora::loadOptions(state_.ProgramFolder);
+    state_.KeepFileDates = options.KeepFileDates;
+    state_.CopyFileTimes = options.CopyFileTimes;
     mirrorSettings();
     infoPanel_->showStartPicture();
+    connect(projectPanel_, &ProjectPanel::projectStateChanged, this, &hoofdscherm::updateTitle);
+    // The project the start left (empty, with its set masks) is nothing to save.
+    projectPanel_->markProjectSaved(QString());
 }
 
 hoofdscherm::~hoofdscherm() = default;
@@ -149,7 +156,7 @@ void hoofdscherm::buildPanels() {
     // The footer.
     bodeml_ = new ElidedLabel(central_);
     bodeml_->setObjectName("bodeml");
-    bodeml_->setText(MakersLine);
+    bodeml_->setText(ProgramName);
     bodeml_->setAlignment(Qt::AlignCenter);
     QFont captionFont = base;
     captionFont.setBold(true);
@@ -181,12 +188,14 @@ void hoofdscherm::buildMenus() {
     View_ = menuBar()->addMenu("Beeld");
     View_->setObjectName("View");
     Diashow_ = action(View_, "Diashow", "Dia show");
+    triptimeline_ = action(View_, "triptimeline", "Trip timeline");
 
     setup_ = menuBar()->addMenu("Setup");
     setup_->setObjectName("setup");
     taal_ = action(setup_, "taal", "Language");
     separator(setup_, "streep1");
-    QMenu* interval = setup_->addMenu("Dia interval (sec)");
+    QMenu* interval = setup_->addMenu("Slide interval (sec)");
+    diainterval_ = interval;
     interval->setObjectName("diainterval");
     // One checked item at most; a click on the checked item keeps it checked.
     auto* intervals = new QActionGroup(this);
@@ -207,6 +216,9 @@ void hoofdscherm::buildMenus() {
     backupcopy_->setChecked(true);
     keepfiledates_ = action(setup_, "keepfiledates", "Keep file dates");
     keepfiledates_->setCheckable(true);
+    copyfiletimes_ = action(setup_, "copyfiletimes", "Copies get the capture time as file time");
+    copyfiletimes_->setCheckable(true);
+    tripzone_ = action(setup_, "tripzone", "Time zone of the trip…");
 
     helpmenu_ = menuBar()->addMenu("Help");
     helpmenu_->setObjectName("helpmenu");
@@ -222,11 +234,17 @@ void hoofdscherm::buildMenus() {
     connect(saveproject_, &QAction::triggered, projectPanel_, &ProjectPanel::saveProjectAs);
     connect(Loadproject_, &QAction::triggered, projectPanel_, &ProjectPanel::openProject);
     connect(projectleegmaken_, &QAction::triggered, projectPanel_, &ProjectPanel::resetProject);
-    connect(Eindeprog_, &QAction::triggered, this, [this] { endProgram_(); });
+    // Ends as closing the window does: unsaved work is asked about, the settings are saved.
+    connect(Eindeprog_, &QAction::triggered, this, [this] {
+        if (close()) endProgram_();
+    });
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
+    connect(triptimeline_, &QAction::triggered, this, &hoofdscherm::openTripTimeline);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
     connect(keepfiledates_, &QAction::triggered, this, &hoofdscherm::setKeepFileDates);
+    connect(copyfiletimes_, &QAction::triggered, this, &hoofdscherm::setCopyFileTimes);
+    connect(tripzone_, &QAction::triggered, this, &hoofdscherm::chooseTripZone);
     connect(restorefoto_, &QAction::triggered, this, &hoofdscherm::restoreShownPhoto);
     connect(help_, &QAction::triggered, this, &hoofdscherm::openHelp);
     connect(Over_, &QAction::triggered, this, &hoofdscherm::openAbout);
@@ -287,6 +305,7 @@ void hoofdscherm::chainTabOrder() {
 void hoofdscherm::mirrorSettings() {
     backupcopy_->setChecked(state_.BackupCopy);
     keepfiledates_->setChecked(state_.KeepFileDates);
+    copyfiletimes_->setChecked(state_.CopyFileTimes);
     sec1_->setChecked(state_.DiaIntervalCode == 1);
     sec5_->setChecked(state_.DiaIntervalCode == 2);
     sec10_->setChecked(state_.DiaIntervalCode == 3);
@@ -365,10 +384,22 @@ void hoofdscherm::applyLanguage() {
     saveproject_->setText(text(11));
     View_->setTitle(text(12));
     Diashow_->setText(text(13));
+    triptimeline_->setText(text(130));
+    if (timelineWindow_) {
+        timelineWindow_->setWindowTitle(text(130));
+        timeline_->retranslate();
+    }
     projectleegmaken_->setText(text(14));
     Eindeprog_->setText(text(15));
     restorefoto_->setText(text(57));
     keepfiledates_->setText(text(58));
+    tripzone_->setText(text(110));
+    copyfiletimes_->setText(text(116));
+    taal_->setText(text(52));
+    diainterval_->setTitle(text(166));
+    backupcopy_->setText(text(167));
+    bodeml_->setText(QString(ProgramName) + " \u2014 " + text(168));
+    updateTitle();
     applyMnemonics();
     for (Panel* panel : std::initializer_list<Panel*>{infoPanel_, projectPanel_, filePanel_, exportPanel_})
         panel->applyLanguage();
@@ -449,6 +480,17 @@ void hoofdscherm::openAbout() {
 }
 
 void hoofdscherm::closeEvent(QCloseEvent* event) {
+    if (!projectPanel_->keepOrDropChanges()) {
+        event->ignore();
+        return;
+    }
     saveSettings(state_);
     event->accept();
+}
+
+void hoofdscherm::updateTitle() {
+    // "trip.kvo* - Kavelora 1.0" while trip.kvo has unsaved changes.
+    const QString mark = projectPanel_->projectChanged() ? "*" : "";
+    const QString file = projectPanel_->projectFileName();
+    setWindowTitle(file.isEmpty() ? mark + ProgramName : QFileInfo(file).fileName() + mark + " - " + ProgramName);
 }

@@ -35,6 +35,10 @@ class overscherm;
 // What scherm hands the layout for an inside size (pixels, below the menu bar).
 kavelora::SchermInput schermInputFor(QSize inside, int taskBarPixels, double twipsPerPixel);
 
+namespace kavelora {
+class TripTimeline;
+}
+
 class hoofdscherm : public QMainWindow {
     Q_OBJECT
 public:
@@ -75,8 +79,17 @@ public:
     // "Align sets" on the selected lines, "Restore photo from backup", "Keep file dates"
     // (hoofdscherm_commands.cpp).
     void alignSets();
+    // View > "Trip timeline": the sets side by side on one time axis, in a window of its own
+    // (hoofdscherm_timeline.cpp).
+    void openTripTimeline();
+    kavelora::TripTimeline* tripTimeline() const { return timeline_; }
     void restoreShownPhoto();
     void setKeepFileDates(bool on);
+    // "Time zone of the trip…", "Copies get the capture time as file time" and "Align to GPS time" for
+    // a set (hoofdscherm_zone.cpp).
+    void chooseTripZone();
+    void setCopyFileTimes(bool on);
+    void alignSetToGps(int set);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const;
     // The path of the picture Image1 shows (empty before the first photo).
@@ -85,6 +98,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The title names the project file, with a "*" while the project has unsaved changes.
+    void updateTitle();
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -127,8 +142,13 @@ private:
     // Menus.
     QMenu* Bestand_ = nullptr;
     QMenu* View_ = nullptr;
+    QAction* triptimeline_ = nullptr;
+    QWidget* timelineWindow_ = nullptr;
+    kavelora::TripTimeline* timeline_ = nullptr;
+    bool reloadingFromTimeline_ = false;
     QMenu* setup_ = nullptr;
     QMenu* helpmenu_ = nullptr;
+    QMenu* diainterval_ = nullptr;
     QAction* saveproject_ = nullptr;
     QAction* Loadproject_ = nullptr;
     QAction* projectleegmaken_ = nullptr;
@@ -137,6 +157,8 @@ private:
     QAction* taal_ = nullptr;
     QAction* backupcopy_ = nullptr;
     QAction* keepfiledates_ = nullptr;
+    QAction* tripzone_ = nullptr;
+    QAction* copyfiletimes_ = nullptr;
     QAction* restorefoto_ = nullptr;
     QAction* sec1_ = nullptr;
     QAction* sec5_ = nullptr;

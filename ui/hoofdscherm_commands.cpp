@@ -126,6 +126,14 @@ void hoofdscherm::alignSets() {
         if (state_.project.ProjectTable[std::size_t(i)].Selected) selected.push_back(i);
     AlignResult r = alignSelection(state_.project, selected);
     auto text = [this](int i) { return QString::fromStdString(state_.LanguageTable[std::size_t(i)]); };
+    // One line: its set is aligned on its photos' GPS time, the one clock that is never wrong.
+    if (selected.size() == 1) {
+        const int set = entrySetNumber(state_.project.ProjectTable[std::size_t(selected.front())]);
+        if (set != 0) {
+            alignSetToGps(set);
+            return;
+        }
+    }
     if (!r.ok()) {
         showReport(text(56), text(refusalText(r.error)), {});
         return;

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "i18n/language.h"
+#include "metadata/quicktime_dates.h"
 #include "metadata/remark_text.h"
 #include "session/session.h"
 #include "ui/fittedtext.h"
@@ -23,14 +24,26 @@ using namespace kavelora;
 namespace {
 
 const QColor PanelGrey(224, 224, 224);
-const char* const NotAvailable = ": niet beschikbaar";
 
 // The caption column and the value column of the panel, row by row.
 const char* const Captions[] = {"lfabrikant", "lmodel", "llengtebreedte", "lorgineel", "ldigitaal", "lomschrijving"};
 const char* const Values[] = {"fabricantl", "modell", "sizel", "datorgl", "datdigl", "omschrijvingl"};
 
-void setValueLine(QLabel* label, bool found, const QString& value) {
-    label->setText(found ? ": " + value : QString(NotAvailable));
+void setValueLine(QLabel* label, bool found, const QString& value, const QString& notAvailable) {
+    label->setText(": " + (found ? value : notAvailable));
+}
+
+// What a photo records beside its original date: the fraction of a second and its zone (a clip's: the
+// zone its date is shown on, while the date shown is the file's), as ".054 -05:00".
+QString timeDetails(const Declararties& s) {
+    const PhotoMetadata& m = s.Shown;
+    QString out;
+    if (!m.times.subsecOriginal.empty()) out += "." + QString::fromLatin1(m.times.subsecOriginal);
+    std::string zone = m.times.offsetOriginal;
+    if (zone.empty() && m.clip.present && last19(s.ShownOriginal) == last19(m.fields.DateTimeOriginal))
+        zone = zoneText(m.clip.zone);
+    if (!zone.empty()) out += " " + QString::fromLatin1(zone);
+    return out;
 }
 
 }  // namespace
@@ -158,16 +171,16 @@ void InfoPanel::showPhotoInfo(const std::string& path) {
         return clip ? QString::fromUtf8(t.data(), static_cast<int>(t.size()))
                     : QString::fromLatin1(t.data(), static_cast<int>(t.size()));
     };
-    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make));
-    setValueLine(modell_, found[ExifModel], exifText(f.Model));
+    setValueLine(fabricantl_, found[ExifMake], exifText(f.Make), text(161));
+    setValueLine(modell_, found[ExifModel], exifText(f.Model), text(161));
     setValueLine(sizel_, found[ExifWidth] && found[ExifHeight],
-                 QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension));
-    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)));
+                 QString::fromLatin1(f.PixelYDimension) + "x" + QString::fromLatin1(f.PixelXDimension), text(161));
+    setValueLine(omschrijvingl_, found[ExifComment], QString::fromStdString(remarkText(" " + f.UserCommentValue)), text(161));
     editomschr_->setEnabled(found[ExifComment]);
     const bool original = !state_.ShownOriginal.empty(), digitized = !state_.ShownDigitized.empty();
-    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)));
+    setValueLine(datorgl_, original, QString::fromLatin1(last19(state_.ShownOriginal)) + timeDetails(state_), text(161));
     editdatorg_->setEnabled(original);
-    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)));
+    setValueLine(datdigl_, digitized, QString::fromLatin1(last19(state_.ShownDigitized)), text(161));
     editdatdig_->setEnabled(digitized);
     emit photoShown();
 }

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QShowEvent>
 
+#include <cstdio>
+
 #include "i18n/language.h"
 #include "ui/dialogsupport.h"
 #include "ui/icons.h"
@@ -160,9 +162,12 @@ QUrl overscherm::pageAddress() const {
 void overscherm::setTexts() {
     const auto entry = [this](int i) { return QString::fromStdString(state_.LanguageTable[i]); };
     Label3_->setText(entry(50) + ": " + QString::fromUtf8(kavelora::MakerName));
-    Label4_->setText(entry(51) + " " + breakablePath(pageAddress().toLocalFile()) + ".");
+    setLinkLine(entry(51) + " " + breakablePath(pageAddress().toLocalFile()) + ".");
     Command1_->setText(entry(6));
+}
 
+void overscherm::setLinkLine(const QString& text) {
+    Label4_->setText(text);
     // A long link line (a translation, a deep install folder) gets a smaller font rather than being cut.
     QFont f = font();
     for (qreal size = f.pointSizeF(); size >= 6.0; size -= 0.5) {
@@ -170,6 +175,12 @@ void overscherm::setTexts() {
         Label4_->setFont(f);
         if (Label4_->heightForWidth(Label4_->width()) <= Label4_->height()) break;
     }
+}
+
+void overscherm::showPathToOpen() {
+    const QString path = pageAddress().toLocalFile();
+    std::fprintf(stderr, "kavelora: no program to open %s was found; open it by hand\n", qPrintable(path));
+    setLinkLine(QString::fromStdString(state_.LanguageTable[190]) + " " + breakablePath(path));
 }
 
 void overscherm::setLinkColour(const QColor& colour) {
@@ -209,7 +220,7 @@ bool overscherm::eventFilter(QObject* watched, QEvent* event) {
         auto* w = static_cast<QWidget*>(watched);
         if (me->button() != Qt::LeftButton || !w->rect().contains(me->position().toPoint())) return true;
         if (isLink) {
-            if (openLink_) openLink_(pageAddress());
+            if (openLink_ && !openLink_(pageAddress())) showPathToOpen();
         } else {
             hide();
         }

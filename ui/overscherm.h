@@ -18,7 +18,8 @@ public:
     overscherm(kavelora::Declararties& state, QWidget* mainWindow);
 
     // Opens the page the link line points to; QDesktopServices::openUrl unless replaced (tests replace
-    // it so that nothing is launched). A failure to open is not reported.
+    // it so that nothing is launched). When it fails (a desktop without a launcher such as xdg-open),
+    // the link line says so and shows the path to open by hand, and stderr says it too.
     using LinkOpener = std::function<bool(const QUrl&)>;
     void setLinkOpener(LinkOpener opener) { openLink_ = std::move(opener); }
 
@@ -37,6 +38,9 @@ protected:
 
 private:
     void setTexts();
+    // Puts text on the link line, in the largest font size up to the dialog's at which it fits.
+    void setLinkLine(const QString& text);
+    void showPathToOpen();
     void setLinkColour(const QColor& colour);
 
     kavelora::Declararties& state_;

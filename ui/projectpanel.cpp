@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QFontDatabase>
 #include <QKeySequence>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include "session/session.h"
 #include "ui/icons.h"
 #include "ui/projectlistmodel.h"
+#include "ui/reportdialog.h"
 
 using namespace kavelora;
 
@@ -38,6 +41,13 @@ ProjectPanel::ProjectPanel(Declararties& state, QWidget* surface) : Panel(state,
     sortlijst_->setFont(fixed);
     projectModel_ = new ProjectListModel(state_, this);
     projectModel_->bindView(sortlijst_);
+    // Whatever changes the project passes through its list model: the unsaved state follows every change.
+    savedProjectBytes_ = projectBytes();
+    connect(projectModel_, &QAbstractItemModel::modelReset, this, &ProjectPanel::projectStateChanged);
+    connect(projectModel_, &QAbstractItemModel::layoutChanged, this, &ProjectPanel::projectStateChanged);
+    connect(projectModel_, &QAbstractItemModel::dataChanged, this, &ProjectPanel::projectStateChanged);
+    connect(projectModel_, &QAbstractItemModel::rowsInserted, this, &ProjectPanel::projectStateChanged);
+    connect(projectModel_, &QAbstractItemModel::rowsRemoved, this, &ProjectPanel::projectStateChanged);
     auto* datumsort = addButton("Datumsort", "Sorteer op datum");
     auto* zetSetmasker = addButton("ZetSetmasker", "Verschuif settijd");
     auto* selectall = addButton("selectall", "Selecteer alles");
@@ -172,22 +182,73 @@ QString ProjectPanel::chooseProjectFile(bool save) {
 }
 
 void ProjectPanel::openProject() {
+    if (!keepOrDropChanges()) return;
     const QString name = chooseProjectFile(false);
     if (name.isEmpty()) return;
     loadProject(state_.project, toBytes(name));
     projectModel_->reload();
+    markProjectSaved(name);
 }
 
 void ProjectPanel::saveProjectAs() {
     const QString name = withProjectSuffix(chooseProjectFile(true));
     if (name.isEmpty()) return;
     lastProjectName_ = name;
-    saveProject(state_.project, toBytes(name));
+    saveTo(name);
+}
+
+bool ProjectPanel::saveTo(const QString& name) {
+    if (!saveProject(state_.project, toBytes(name))) {
+        ReportDialog(text(11), name, {}, text(6), window()).exec();
+        return false;
+    }
+    markProjectSaved(name);
+    return true;
 }
 
 void ProjectPanel::resetProject() {
+    if (!keepOrDropChanges()) return;
     clearProject(state_.project);
     projectModel_->reload();
+    markProjectSaved(QString());
+}
+
+std::string ProjectPanel::projectBytes() const {
+    std::string bytes;
+    serializeProject(state_.project, bytes);
+    return bytes;
+}
+
+bool ProjectPanel::projectChanged() const { return projectBytes() != savedProjectBytes_; }
+
+void ProjectPanel::markProjectSaved(const QString& name) {
+    savedProjectBytes_ = projectBytes();
+    projectFileName_ = name;
+    emit projectStateChanged();
+}
+
+bool ProjectPanel::keepOrDropChanges() {
+    if (!projectChanged()) return true;
+    const QString name = projectFileName_.isEmpty() ? text(165) : QFileInfo(projectFileName_).fileName();
+    QMessageBox box(QMessageBox::Question, window()->windowTitle(), text(162).replace("%1", name),
+                    QMessageBox::NoButton, window());
+    box.setObjectName("savechanges");
+    QPushButton* save = box.addButton(text(163), QMessageBox::AcceptRole);
+    save->setObjectName("savechangessave");
+    QPushButton* discard = box.addButton(text(164), QMessageBox::DestructiveRole);
+    discard->setObjectName("savechangesdiscard");
+    QPushButton* cancel = box.addButton(text(8), QMessageBox::RejectRole);
+    cancel->setObjectName("savechangescancel");
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == discard) return true;
+    if (box.clickedButton() != save) return false;
+    // Saved where it was loaded from or last saved; a new project asks for its name first.
+    const QString target = projectFileName_.isEmpty() ? withProjectSuffix(chooseProjectFile(true)) : projectFileName_;
+    if (target.isEmpty()) return false;
+    lastProjectName_ = target;
+    return saveTo(target);
 }
 
 bool ProjectPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -38,7 +38,19 @@ public:
     void saveProjectAs();
     void resetProject();
 
+    // The project file the project was last loaded from or saved to (empty for a new project), and
+    // whether the project differs from what was then saved or loaded.
+    QString projectFileName() const { return projectFileName_; }
+    bool projectChanged() const;
+    // Asks "Save changes to trip.kvo?" when the project has unsaved changes: Save (true once saved),
+    // Discard (true) or Cancel (false). True at once without changes.
+    bool keepOrDropChanges();
+    // The project as it stands is what the file name (empty: none) holds: no unsaved changes.
+    void markProjectSaved(const QString& name);
+
 signals:
+    // The project's file name or its unsaved state may have changed: the window's title follows.
+    void projectStateChanged();
     // A click on a line showed that entry's photo (the session's shown photo).
     void entryShown();
     // The buttons that need the set selector or the change dialog: the window opens them.
@@ -58,10 +70,14 @@ private:
     void deselectAllLines();
     void entryClicked(int row);
     QString chooseProjectFile(bool save);
+    std::string projectBytes() const;
+    bool saveTo(const QString& name);
 
     QListView* sortlijst_ = nullptr;
     ProjectListModel* projectModel_ = nullptr;
     QFileDialog* opensave_ = nullptr;
     QString lastProjectName_;
+    QString projectFileName_;
+    std::string savedProjectBytes_;  // the bytes the project was last saved or loaded as
     bool keyOnList_ = false;  // a key press on sortlijst is being handled
 };

@@ -191,3 +191,24 @@ TEST(RawProject, AddSortShiftAndExportWithSidecars) {
 
 }  // namespace
 }  // namespace kavelora::test
+
+namespace kavelora::test {
+namespace {
+
+// The XMP and IPTC copies inside JPEG camera files move with the Exif dates; XMP's ModifyDate stays.
+TEST(EmbeddedCopies, XmpAndIptcOfJpegSamplesMove) {
+    if (!exists(samplesDir() + "/Nikon_D70.jpg") || !exists(Exiftool)) GTEST_SKIP() << "samples or exiftool absent";
+    TempDir dir;
+    writeBytes(dir.file("nikon.jpg"), readBytes(samplesDir() + "/Nikon_D70.jpg"));
+    writeBytes(dir.file("os.jpg"), readBytes(samplesDir() + "/87_OSError.jpg"));
+    ASSERT_EQ(runCli({"shift", "--no-backup", OneHour, dir.file("nikon.jpg"), dir.file("os.jpg")}).status, 0);
+    EXPECT_EQ(run({Exiftool, "-s3", "-XMP-exif:DateTimeOriginal", "-XMP-xmp:CreateDate", "-XMP-xmp:ModifyDate", dir.file("nikon.jpg")}).out,
+              "2008:03:15 10:52:01-04:00\n2008:03:15 10:52:01-04:00\n2008:03:15 15:18:33-04:00\n");
+    EXPECT_EQ(run({Exiftool, "-s3", "-XMP-xmp:CreateDate", "-XMP-photoshop:DateCreated", "-IPTC:DateCreated", "-IPTC:TimeCreated",
+                   "-XMP-xmp:ModifyDate", dir.file("os.jpg")})
+                  .out,
+              "2005:12:14 15:39:47\n2005:12:14 15:39:47\n2005:12:14\n15:39:47\n2005:12:14 14:39:47\n");
+}
+
+}  // namespace
+}  // namespace kavelora::test

@@ -17,23 +17,7 @@
 namespace kavelora::test {
 namespace {
 
-// Sets the machine's zone for one test.
-class Zone {
-public:
-    explicit Zone(const char* tz) {
-        if (const char* old = std::getenv("TZ")) old_ = old;
-        ::setenv("TZ", tz, 1);
-        ::tzset();
-    }
-    ~Zone() {
-        if (old_) ::setenv("TZ", old_->c_str(), 1);
-        else ::unsetenv("TZ");
-        ::tzset();
-    }
-
-private:
-    std::optional<std::string> old_;
-};
+using Zone = ScopedZone;
 
 PhotoMetadata readClip(const std::string& bytes) {
     MemorySource src(Bytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -225,6 +209,79 @@ TEST(ClipEncode, FieldsMoveWithTheShownTime) {
             newValue = newValue << 8 | static_cast<unsigned char>((*bytes)[i]);
         }
         EXPECT_EQ(newValue, oldValue + 3600);
+    }
+}
+
+// On the machine's clock a new shown time goes back to UTC on the machine's offset at that new time,
+// so that it reads back as written, also across a daylight-saving change; a shown time that did not
+// change leaves the field as it is, also in the hour the clock passes twice.
+struct MachineClockCase {
+    const char* name;
+    const char* tz;
+    std::uint64_t created;  // the movie's creation time, seconds since 1904
+    const char* shown;      // the date as read on that clock
+    const char* written;    // the new date
+    std::uint64_t stored;   // the movie's creation time it must get
+};
+
+class ClipOnMachineClock : public ::testing::TestWithParam<MachineClockCase> {};
+
+TEST_P(ClipOnMachineClock, NewDateReadsBackAsWritten) {
+    const MachineClockCase& c = GetParam();
+    Zone zone(c.tz);
+    ClipSpec shape = plainClip();
+    shape.creation = shape.modification = c.created;
+    shape.tracks = {{"vide", 0, c.created, c.created + 1, 1280, 720}};
+    const PhotoMetadata meta = readClip(buildClip(shape));
+    ASSERT_EQ(last19(meta.fields.DateTimeOriginal), c.shown);
+    std::string why;
+    const auto bytes = encodeDateSlot(meta.dateSlots.front(), c.written, why);
+    ASSERT_TRUE(bytes) << why;
+    EXPECT_EQ(*bytes, be(c.stored, 4));
+    // The track's modification time keeps its second after the movie's creation.
+    const auto later = encodeDateSlot(meta.dateSlots.back(), c.written, why);
+    ASSERT_TRUE(later) << why;
+    EXPECT_EQ(*later, be(c.stored + 1, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClipOnMachineClock,
+    ::testing::Values(
+        MachineClockCase{"IntoSummerTime", "Europe/Amsterdam", quickTimeSeconds(2024, 3, 30, 12, 0, 0),
+                         "2024:03:30 13:00:00", "2024:03:31 13:00:00", quickTimeSeconds(2024, 3, 31, 11, 0, 0)},
+        MachineClockCase{"NoChangeInTokyo", "Asia/Tokyo", quickTimeSeconds(2024, 3, 30, 4, 0, 0), "2024:03:30 13:00:00",
+                         "2024:03:31 13:00:00", quickTimeSeconds(2024, 3, 31, 4, 0, 0)},
+        // 02:30 on 27 October happens twice in Amsterdam: the first one is taken.
+        MachineClockCase{"IntoTheDoubleHour", "Europe/Amsterdam", quickTimeSeconds(2024, 10, 26, 0, 30, 0),
+                         "2024:10:26 02:30:00", "2024:10:27 02:30:00", quickTimeSeconds(2024, 10, 27, 0, 30, 0)},
+        MachineClockCase{"SecondOfTheDoubleHourStays", "Europe/Amsterdam", quickTimeSeconds(2024, 10, 27, 1, 30, 0),
+                         "2024:10:27 02:30:00", "2024:10:27 02:30:00", quickTimeSeconds(2024, 10, 27, 1, 30, 0)},
+        // 02:30 on 10 March does not happen in New York: it is read on the offset before the change.
+        MachineClockCase{"IntoTheSkippedHour", "America/New_York", quickTimeSeconds(2024, 3, 9, 7, 30, 0),
+                         "2024:03:09 02:30:00", "2024:03:10 02:30:00", quickTimeSeconds(2024, 3, 10, 7, 30, 0)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Shown on a fixed zone, the date is the movie's UTC time plus that zone on any machine, and a new date
+// goes back on that zone; an Apple date keeps its own clock.
+TEST(ClipOnZone, FixedZoneWhateverTheMachine) {
+    for (const char* tz : {"Europe/Amsterdam", "Asia/Tokyo", "America/New_York"}) {
+        Zone zone(tz);
+        ClipSpec shape = plainClip();
+        shape.creation = shape.modification = quickTimeSeconds(2024, 3, 30, 12, 0, 0);
+        shape.tracks = {};
+        PhotoMetadata meta = readClip(buildClip(shape));
+        showClipOnZone(meta, 9 * 3600);
+        EXPECT_EQ(last19(meta.fields.DateTimeOriginal), "2024:03:30 21:00:00") << tz;
+        EXPECT_EQ(meta.clip.zone, 9 * 3600);
+        std::string why;
+        const auto bytes = encodeDateSlot(meta.dateSlots.front(), "2024:03:31 21:00:00", why);
+        ASSERT_TRUE(bytes) << why;
+        EXPECT_EQ(*bytes, be(quickTimeSeconds(2024, 3, 31, 12, 0, 0), 4)) << tz;
+
+        PhotoMetadata apple = readClip(buildClip(withApple("2017-02-22T15:00:00+0300")));
+        showClipOnZone(apple, 9 * 3600);
+        EXPECT_EQ(last19(apple.fields.DateTimeOriginal), "2017:02:22 15:00:00");
+        EXPECT_EQ(apple.clip.zone, 3 * 3600);
     }
 }
 

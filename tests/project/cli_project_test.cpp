@@ -80,11 +80,14 @@ TEST_F(Cli, UsageErrorsAndForeignFilesChangeNothing) {
     }
     EXPECT_EQ(readBytes(a), jpeg);
     const auto shown = runCli({"show", a});
-    EXPECT_EQ(shown.out, "{\"sets\":[" + [] {
+    const std::string sets = "{\"sets\":[" + [] {
         std::string m;
         for (int n = 1; n <= 15; ++n) m += std::string(n > 1 ? "," : "") + "\"" + BlankMask + "\"";
         return m;
-    }() + "]}\n");
+    }() + "],\"zone\":";
+    EXPECT_EQ(shown.out.substr(0, sets.size()), sets);
+    const std::string source = ",\"zone_source\":\"machine\"}\n";
+    EXPECT_EQ(shown.out.substr(shown.out.size() - std::min(shown.out.size(), source.size())), source);
 
     // A missing photo is named; the others are added.
     const auto r = runCli({"add", project, dir.file("gone.jpg"), a});

@@ -35,10 +35,15 @@ inline Project projectWithDates(const std::vector<std::string>& dates) {
 }
 
 // The date sort as an exchange sort of neighbours, pass after pass until a pass swaps nothing; a
-// swapped line takes the number of its new position.
+// swapped line takes the number of its new position. Lines of the same date and time stand in the
+// natural order of their file names (the photos here carry no sub-seconds).
 inline std::vector<ProjectEntry> exchangeSorted(std::vector<ProjectEntry> t) {
     auto key = [](const ProjectEntry& e) {
         return e.ProjectLine.size() > 21 ? e.ProjectLine.substr(21, 23) : std::string();
+    };
+    auto name = [](const ProjectEntry& e) { return e.ProjectPath.substr(e.ProjectPath.rfind('/') + 1); };
+    auto wrongOrder = [&](const ProjectEntry& a, const ProjectEntry& b) {
+        return key(a) > key(b) || (key(a) == key(b) && naturalLess(name(b), name(a)));
     };
     auto number = [](const std::string& line, std::size_t n) {
         char buf[24];
@@ -49,7 +54,7 @@ inline std::vector<ProjectEntry> exchangeSorted(std::vector<ProjectEntry> t) {
     while (!clean) {
         clean = true;
         for (std::size_t i = 0; i + 1 < t.size(); ++i) {
-            if (key(t[i]) > key(t[i + 1])) {
+            if (wrongOrder(t[i], t[i + 1])) {
                 std::swap(t[i].ProjectLine, t[i + 1].ProjectLine);
                 std::swap(t[i].ProjectPath, t[i + 1].ProjectPath);
                 std::swap(t[i].ProjectDate, t[i + 1].ProjectDate);

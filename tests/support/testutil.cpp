@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,6 +90,18 @@ RunResult runCli(const std::vector<std::string>& args) {
     std::vector<std::string> argv{KAVELORA_CLI};
     argv.insert(argv.end(), args.begin(), args.end());
     return run(argv);
+}
+
+ScopedZone::ScopedZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+}
+
+ScopedZone::~ScopedZone() {
+    if (old_) ::setenv("TZ", old_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
 }
 
 }  // namespace kavelora::test

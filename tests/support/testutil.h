@@ -1,6 +1,7 @@
 // Test helpers: a temporary folder that removes itself, file bytes, the samples folder, running the CLI.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,17 @@ struct RunResult {
 RunResult run(const std::vector<std::string>& argv);
 // Runs kavelora-cli with arguments.
 RunResult runCli(const std::vector<std::string>& args);
+
+// Sets the machine's zone (TZ) while it lives, for this process and the programs it runs.
+class ScopedZone {
+public:
+    explicit ScopedZone(const char* tz);
+    ~ScopedZone();
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
 
 }  // namespace kavelora::test

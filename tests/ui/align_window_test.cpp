@@ -1,9 +1,11 @@
 // The window's "Align sets" (one pair and two pairs of selected lines, through the change dialog in
-// set mode), "Restore photo from backup" in the File menu, and "Keep file dates" under Setup.
+// set mode; one line: its set on GPS time), "Restore photo from backup" in the File menu, and under
+// Setup "Keep file dates", "Copies get the capture time as file time" and "Time zone of the trip…".
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +21,7 @@
 #include <sys/stat.h>
 
 #include "session/declararties.h"
+#include "tests/support/container_builder.h"
 #include "tests/support/jpeg_builder.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
@@ -293,6 +296,94 @@ private slots:
         QCOMPARE(child<QLabel>("datorgl")->text(), QString(": 2001:02:03 04:05:06"));
         // The project line keeps the date it was added with.
         QCOMPARE(s->project.ProjectTable[2].ProjectDate.substr(1), std::string("2021:07:11 12:00:00"));
+    }
+
+    // One line selected: its set gets the mask that cancels its photos' error against GPS time, shown
+    // with the figures in the dialog's title before OK. The phone's photo reads 14:12:31 on +03:00; its
+    // GPS time is 11:12:32 UTC.
+    void oneLineAlignsItsSetOnGpsTime() {
+        const std::string sample = std::string(KAVELORA_SAMPLES_DIR) + "/HMD_Nokia_8.3_5G.jpg";
+        if (!exists(sample)) QSKIP("samples folder absent");
+        writeBytes(camera1->file("phone.jpg"), readBytes(sample));
+        writePhoto(camera2->file("b0.jpg"), "2022:08:14 14:00:00");
+        addFolder(camera1->path(), 0);
+        addFolder(camera2->path(), 1);
+        s->project.Zone = "+03:00";
+        selectLines({1});  // b0.jpg, set 2: no GPS time
+        QString heading;
+        whenShown<ReportDialog>([&](ReportDialog* d) {
+            heading = childOf<QLabel>(d, "reportheading")->text();
+            QTest::mouseClick(childOf<QPushButton>(d, "reportok"), Qt::LeftButton);
+        });
+        click("alignsets");
+        QCOMPARE(heading, QString("SET 02"));
+        QCOMPARE(s->project.SetShift[2], kavelora::BlankMask);
+
+        selectLines({0});
+        QString title;
+        whenShown<changedate>([&](changedate* d) {
+            title = d->windowTitle();
+            QCOMPARE(QString::fromStdString(s->ChangeMask), QString("+0000+00+00+00+00+01"));
+            QTest::mouseClick(childOf<QPushButton>(d, "okknop"), Qt::LeftButton);
+        });
+        click("alignsets");
+        QCOMPARE(title, QString("Align to GPS time - SET 01 - photos with GPS time: 1, spread (s): 0"));
+        QCOMPARE(s->project.SetShift[1], std::string("+0000+00+00+00+00+01"));
+        QCOMPARE(shown(0), std::string("2022:08:14  |  14:12:32"));
+    }
+
+    // The trip's zone: the dialog says which zone the clips are shown on and where it came from; a zone
+    // chosen there shows the clip lines on it, and auto brings the photos' zone back.
+    void tripZoneDialogShowsClipLinesOnTheChosenZone() {
+        ExifImage img;
+        img.original = img.digitized = std::string("2017:02:22 17:00:00");
+        img.extraExif.push_back({0x9011, 2, 7, std::string("+09:00\0", 7), {}});
+        writeBytes(camera1->file("a.jpg"), buildJpeg(img).bytes);
+        ClipSpec clip;
+        clip.creation = clip.modification = quickTimeSeconds(2017, 2, 22, 8, 20, 28);
+        writeBytes(camera1->file("b.mp4"), buildClip(clip));
+        addFolder(camera1->path(), 0);
+        QCOMPARE(shown(1), std::string("2017:02:22  |  17:20:28"));  // the photos' zone
+
+        QAction* zone = action("tripzone");
+        QCOMPARE(zone->text().remove('&'), QString("Time zone of the trip\u2026"));
+        QString label;
+        whenShown<QInputDialog>([&](QInputDialog* d) {
+            label = d->labelText();
+            d->setTextValue("-05:00");
+            d->accept();
+        });
+        zone->trigger();
+        QCOMPARE(label, QString("The project shows clips on this zone. Now: +09:00, from the photos."));
+        QCOMPARE(s->project.Zone, std::string("-05:00"));
+        QCOMPARE(shown(1), std::string("2017:02:22  |  03:20:28"));
+        QCOMPARE(shown(0), std::string("2017:02:22  |  17:00:00"));
+        QCOMPARE(list()->model()->index(1, 0).data().toString().mid(21, 23), QString("2017:02:22  |  03:20:28"));
+
+        whenShown<QInputDialog>([&](QInputDialog* d) {
+            label = d->labelText();
+            d->setTextValue(d->comboBoxItems().front());
+            d->accept();
+        });
+        zone->trigger();
+        QCOMPARE(label, QString("The project shows clips on this zone. Now: -05:00, set by hand."));
+        QVERIFY(s->project.Zone.empty());
+        QCOMPARE(shown(1), std::string("2017:02:22  |  17:20:28"));
+    }
+
+    void copyFileTimesIsSavedInTheOptionsFile() {
+        QAction* copies = action("copyfiletimes");
+        QCOMPARE(copies->text().remove('&'), QString("Copies get the capture time as file time"));
+        QVERIFY(!copies->isChecked());
+        copies->trigger();
+        QVERIFY(s->CopyFileTimes);
+        QCOMPARE(readBytes(programDir->file("Kavelora-options.ini")),
+                 std::string("KEEPFILEDATES=FALSE\r\nCOPYFILETIMES=TRUE\r\n"));
+        Declararties t;
+        t.ProgramFolder = programDir->path();
+        hoofdscherm again(t);
+        QVERIFY(t.CopyFileTimes);
+        QVERIFY(childOf<QAction>(again.menuBar(), "copyfiletimes")->isChecked());
     }
 
     void keepFileDatesIsSavedInTheOptionsFile() {

@@ -152,6 +152,33 @@ private slots:
         delete about;
     }
 
+    // Where no program opens the page (no xdg-open, or the offscreen platform, which has no launcher at
+    // all) the link line says so and shows the path to open; the next opening shows the link again.
+    void aboutLinkWithoutALauncherShowsThePathToOpen_data() {
+        QTest::addColumn<bool>("realOpener");
+        QTest::newRow("a launcher that fails") << false;
+        QTest::newRow("the platform's own, offscreen") << true;
+    }
+    void aboutLinkWithoutALauncherShowsThePathToOpen() {
+        QFETCH(bool, realOpener);
+        if (realOpener && QGuiApplication::platformName() != "offscreen") QSKIP("would start the desktop's viewer");
+        auto* about = new overscherm(state_, main_);
+        if (!realOpener) about->setLinkOpener([](const QUrl&) { return false; });
+        open(about);
+        const QString link = label(about, "Label4");
+        QTest::mouseClick(about->windowHandle(), Qt::LeftButton, {}, centreOf(about, "Label4"));
+        QVERIFY(about->isVisible());
+        const QString shown = label(about, "Label4");
+        QVERIFY2(shown.startsWith(QString::fromStdString(kavelora::builtInText(190)) + " "), qPrintable(shown));
+        QVERIFY(QString(shown).remove(QChar(0x200B)).endsWith(" " + about->pageAddress().toLocalFile()));
+        QLabel* line = about->findChild<QLabel*>("Label4");
+        QVERIFY(line->heightForWidth(line->width()) <= line->height());
+        about->hide();
+        open(about);
+        QCOMPARE(label(about, "Label4"), link);
+        delete about;
+    }
+
     // The link line turns yellow under the mouse and stays yellow when the mouse moves on to another
     // control; only a move over the background turns it blue again, and the colour carries over to
     // the next opening.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -137,9 +138,9 @@ private slots:
         };
         QCOMPARE(names(childOf<QMenu>(w.get(), "Bestand")),
                  (QStringList{"saveproject", "Loadproject", "projectleegmaken", "restorefoto", "streep2", "Eindeprog"}));
-        QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow"}));
+        QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow", "triptimeline"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "setup")).join(","),
-                 QString("taal,streep1,,streep3,backupcopy,keepfiledates"));  // the submenu's own action has no name
+                 QString("taal,streep1,,streep3,backupcopy,keepfiledates,copyfiletimes,tripzone"));  // the submenu's own action has no name
         QCOMPARE(names(childOf<QMenu>(w.get(), "diainterval")), (QStringList{"sec1", "sec5", "sec10"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "helpmenu")), (QStringList{"help", "Over"}));
         QVERIFY(action("streep2")->isSeparator());
@@ -165,13 +166,12 @@ private slots:
         QCOMPARE(s->SlideIntervalMs, 10000);
     }
 
-    void closingSavesSettingsEindeDoesNot() {
+    // "End program" (and Ctrl+Q) ends as closing the window does: the settings are saved.
+    void endProgramSavesSettingsAsClosingDoes() {
         const std::string ini = programDir->file("Kavelora.ini");
         action("backupcopy")->trigger();
-        action("Eindeprog")->trigger();
+        QTest::keyClick(w.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(ended);
-        QVERIFY(!exists(ini));
-        w->close();
         QVERIFY(readBytes(ini).rfind("LANGUAGE=\r\nBACKUP=FALSE\r\nDIAINTERVAL=", 0) == 0);
     }
 
@@ -286,12 +286,12 @@ private slots:
         typeFolder(QString::fromStdString(photos->path()));
         doubleClickFile("IMG_5195.HEIC");
         QCOMPARE(text("modell"), QString(": iPhone 11 Pro Max"));
-        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53"));
+        QCOMPARE(text("datorgl"), QString(": 2021:04:11 15:47:53.054 -05:00"));  // sub-seconds and zone
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
         doubleClickFile("with-gps.mov");
         QCOMPARE(text("fabricantl"), QString(": Apple"));
-        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40"));
-        QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
+        QCOMPARE(text("datorgl"), QString(": 2019:07:24 11:25:40 +03:00"));
+        QCOMPARE(text("datdigl"), QString(": not available"));
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
     }
 
@@ -329,7 +329,7 @@ private slots:
         QCOMPARE(text("sizel"), QString(": 3000x4000"));
         QCOMPARE(text("datorgl"), QString(": 2009:07:15 10:20:30"));
         QCOMPARE(text("datdigl"), QString(": 2009:07:15 10:20:30"));
-        QCOMPARE(text("omschrijvingl"), QString(": niet beschikbaar"));
+        QCOMPARE(text("omschrijvingl"), QString(": not available"));
         QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("full.jpg")));
         QVERIFY(child<QToolButton>("editdatorg")->isEnabled());
         QVERIFY(child<QToolButton>("editdatdig")->isEnabled());
@@ -347,7 +347,7 @@ private slots:
 
         doubleClickFile("partial.jpg");
         QCOMPARE(text("datorgl"), QString(": 2011:09:24 15:11:15"));
-        QCOMPARE(text("datdigl"), QString(": niet beschikbaar"));
+        QCOMPARE(text("datdigl"), QString(": not available"));
         QCOMPARE(text("omschrijvingl"), QString(": Holiday"));
         QVERIFY(!child<QToolButton>("editdatdig")->isEnabled());
 
@@ -630,7 +630,7 @@ private slots:
         QTest::newRow("Fujifilm, MM, model padded") << "Fujifilm_FinePix_E500.jpg" << ": FinePix E500   " << ": 100x59"
                                                     << ": 2006:08:17 09:24:48";
         QTest::newRow("Nikon without digitised date") << "Nikon_D70.jpg" << ": NIKON D70" << ": 66x100"
-                                                      << ": niet beschikbaar";
+                                                      << ": not available";
     }
     void cameraSamples() {
         QFETCH(QString, file);
@@ -644,7 +644,7 @@ private slots:
         QCOMPARE(text("modell"), model);
         QCOMPARE(text("sizel"), size);
         QCOMPARE(text("datdigl"), digitized);
-        QCOMPARE(child<QToolButton>("editdatdig")->isEnabled(), digitized != ": niet beschikbaar");
+        QCOMPARE(child<QToolButton>("editdatdig")->isEnabled(), digitized != ": not available");
         QVERIFY(!child<QLabel>("Image1")->pixmap().isNull());
     }
 
@@ -755,6 +755,91 @@ private slots:
         whenShown<QFileDialog>([](QFileDialog* d) { d->reject(); });
         action("Loadproject")->trigger();
         QCOMPARE(s->project.EntryCount(), 3);
+    }
+
+    // Each window caption comes from the language table: the English window shows no Dutch, and the Dutch
+    // file gives the menu items, the value line without a value and the grey strip their Dutch words.
+    void captionsInTheChosenLanguageOnly_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("captions");
+        QTest::newRow("English") << QString() << QStringList{"Language", "Slide interval (sec)", "Backup copy",
+                                                             ": not available", "sorts photos and corrects their capture times"};
+        QTest::newRow("Dutch") << QString("KaveloraNL.lng")
+                               << QStringList{"Taal", "Dia-interval (sec)", "Reservekopie", ": niet beschikbaar",
+                                              "sorteert foto's en corrigeert hun opnametijden", "Datum origineel"};
+    }
+    void captionsInTheChosenLanguageOnly() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, captions);
+        if (!language.isEmpty()) {
+            writeBytes(programDir->file(language.toStdString()),
+                       readBytes(std::string(KAVELORA_SOURCE_DIR "/data/") + language.toStdString()));
+            s->LanguageName = language.toStdString();
+            w->applyLanguage();
+        }
+        addThree();
+        doubleClickFile("a.JPG");
+        QStringList shown;
+        for (const QAction* a : w->findChildren<QAction*>()) shown << a->text().remove('&');
+        for (const QMenu* m : w->findChildren<QMenu*>()) shown << m->title().remove('&');
+        for (const QLabel* l : w->findChildren<QLabel*>()) shown << l->text();
+        const QString all = shown.join('\n');
+        for (const QString& c : captions) QVERIFY2(all.contains(c), qPrintable(c));
+        if (language.isEmpty())
+            for (const char* dutch : {"niet", "Dia ", "Bestand", "Beeld", "Einde"}) QVERIFY2(!all.contains(dutch), dutch);
+    }
+
+    // Unsaved project work is never dropped without a question: closing, "Reset project" and "Load
+    // project" (asked before its file dialog) ask Save / Discard / Cancel, and the title carries a "*"
+    // while the project differs from what was last saved or loaded.
+    void unsavedWorkIsAskedAbout() {
+        QCOMPARE(w->windowTitle(), QString("Kavelora 1.0"));
+        addThree(2);
+        QCOMPARE(w->windowTitle(), QString("*Kavelora 1.0"));
+        auto answer = [](const char* button, QString* question = nullptr) {
+            whenShown<QMessageBox>([=](QMessageBox* box) {
+                if (question) *question = box->text();
+                QTest::mouseClick(childOf<QPushButton>(box, button), Qt::LeftButton);
+            });
+        };
+        QString question;
+        answer("savechangescancel", &question);
+        QVERIFY(!w->close());
+        QCOMPARE(question, QString("Save changes to the new project?"));
+        QVERIFY(w->isVisible());
+
+        answer("savechangescancel");
+        action("projectleegmaken")->trigger();
+        QCOMPARE(s->project.EntryCount(), 3);
+
+        // Save before loading: a new project asks for its name, then Load's own dialog opens.
+        const QString file = QString::fromStdString(photos->file("trip.kvo"));
+        bool loadDialogOpened = false;
+        answer("savechangessave");
+        whenShown<QFileDialog>([&, file](QFileDialog* d) {
+            auto* name = childOf<QLineEdit>(d, "fileNameEdit");
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
+            QTimer::singleShot(0, [&] {
+                whenShown<QFileDialog>([&](QFileDialog* load) {
+                    loadDialogOpened = true;
+                    load->reject();
+                });
+            });
+        });
+        action("Loadproject")->trigger();
+        QVERIFY(loadDialogOpened);
+        QVERIFY(exists(file.toStdString()));
+        QCOMPARE(w->windowTitle(), QString("trip.kvo - Kavelora 1.0"));
+        const std::string saved = readBytes(file.toStdString());
+
+        clickLine(1);
+        click("omhoog");
+        QCOMPARE(w->windowTitle(), QString("trip.kvo* - Kavelora 1.0"));
+        answer("savechangesdiscard", &question);
+        QVERIFY(w->close());
+        QCOMPARE(question, QString("Save changes to trip.kvo?"));
+        QCOMPARE(readBytes(file.toStdString()), saved);
     }
 
     // The first start, with no settings file, speaks the locale's language when a file for it exists;
