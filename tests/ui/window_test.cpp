@@ -182,10 +182,12 @@ private slots:
             dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             const QPoint mainCentre = w->frameGeometry().center();
-            QTRY_VERIFY2((dialog->frameGeometry().center() - mainCentre).manhattanLength() <= 2,
+            // A loaded machine's window manager may take a while to frame the dialog.
+            QTRY_VERIFY2_WITH_TIMEOUT((dialog->frameGeometry().center() - mainCentre).manhattanLength() <= 2,
                          qPrintable(QString("showing %1: frame %6x%7, centre %2,%3, main %4,%5").arg(showing)
                                         .arg(dialog->frameGeometry().center().x()).arg(dialog->frameGeometry().center().y())
-                                        .arg(mainCentre.x()).arg(mainCentre.y()).arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())));
+                                        .arg(mainCentre.x()).arg(mainCentre.y()).arg(dialog->frameGeometry().width()).arg(dialog->frameGeometry().height())),
+                                      20000);
             dialog->hide();
         }
     }
