@@ -1,8 +1,12 @@
 // The chunked containers whose Exif block is one chunk (WebP, PNG).
 #include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "metadata/containers.h"
 #include "metadata/exif_directory.h"
+#include "metadata/xmp_dates.h"
 
 namespace kavelora {
 
@@ -10,6 +14,7 @@ namespace {
 
 constexpr int MaxChunks = 100000;
 constexpr std::uint64_t MaxExifChunk = 4u << 20;
+constexpr std::uint64_t MaxXmpChunk = 4u << 20;
 
 bool startsWith(Bytes b, const char* text) {
     const std::size_t n = std::strlen(text);
@@ -40,24 +45,37 @@ void scanChunk(ByteSource& src, std::uint64_t offset, std::uint64_t length, Phot
 }  // namespace
 
 // RIFF: "RIFF", size (4, little-endian), "WEBP", then chunks: type (4), size (4, little-endian), data,
-// one pad byte after an odd size. The Exif structure is the data of chunk "EXIF".
+// one pad byte after an odd size. The Exif structure is the data of chunk "EXIF", an XMP packet the data
+// of chunk "XMP " (its dates are copies of the Exif dates, taken once those are known).
 void readWebpContainer(ByteSource& src, PhotoMetadata& meta) {
     meta.type = FileType::Webp;
     const auto riffSize = src.le32(4);
     if (!riffSize) return;
     const std::uint64_t end = std::min<std::uint64_t>(src.size(), std::uint64_t{*riffSize} + 8);
     std::uint64_t at = 12;
+    bool exifSeen = false;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> xmp;  // data offset and size
     for (int n = 0; n < MaxChunks && at + 8 <= end; ++n) {
         const auto type = src.exactly(at, 4);
-        if (!type) return;
+        if (!type) break;
         const bool exif = startsWith(*type, "EXIF");
+        const bool packet = startsWith(*type, "XMP ");
         const auto size = src.le32(at + 4);
-        if (!size || *size > end - at - 8) return;
-        if (exif) {
+        if (!size || *size > end - at - 8) break;
+        if (exif && !exifSeen) {
+            exifSeen = true;
             scanChunk(src, at + 8, *size, meta);
-            return;
+        } else if (packet && xmp.size() < 16) {
+            xmp.emplace_back(at + 8, *size);
         }
         at += 8 + std::uint64_t{*size} + (*size & 1);
+    }
+    for (const auto& [offset, size] : xmp) {
+        if (size > MaxXmpChunk) continue;
+        const auto data = src.exactly(offset, size);
+        if (!data) continue;
+        addXmpSlots(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()), offset, meta,
+                    meta.dateSlots);
     }
 }
 

@@ -64,7 +64,8 @@ TEST_P(StillSamples, ValuesEqualManifest) {
     }
     EXPECT_EQ(meta.has(ExifWidth) ? meta.fields.PixelXDimension : "", text("exif_image_width"));
     EXPECT_EQ(meta.has(ExifHeight) ? meta.fields.PixelYDimension : "", text("exif_image_height"));
-    for (const DateSlot& s : meta.dateSlots) EXPECT_EQ(s.encoding, DateEncoding::ExifText);
+    for (const DateSlot& s : meta.dateSlots)
+        EXPECT_TRUE(s.encoding == DateEncoding::ExifText || s.encoding == DateEncoding::XmpText);
     // A PNG's checksum is recorded only where a date lies under it.
     if (!text("png_exif_crc_pos").empty() && !meta.dateSlots.empty()) {
         ASSERT_EQ(meta.checksums.size(), 1u);
@@ -72,8 +73,9 @@ TEST_P(StillSamples, ValuesEqualManifest) {
     }
 }
 
-// After a shift of one hour ExifTool reads both dates one hour later, only the date values changed,
-// and the picture decodes to the same pixels. A file without dates gets no patch at all.
+// After a shift of one hour ExifTool reads both dates and their XMP copies one hour later (an XMP
+// ModifyDate stays), only the date values changed, and the picture decodes to the same pixels; a shift
+// back gives the file as it was. A file without dates gets no patch at all.
 TEST_P(StillSamples, ShiftMovesDatesOneHour) {
     if (!formatRow(GetParam())) GTEST_SKIP() << "samples folder absent";
     TempDir dir;
@@ -87,9 +89,10 @@ TEST_P(StillSamples, ShiftMovesDatesOneHour) {
         EXPECT_TRUE(why.empty());
         return;
     }
-    // The Exif dates (an XMP copy of a date is no part of the Exif structure and stays as it is).
-    const std::vector<std::string> tags{"a", "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate"};
+    const std::vector<std::string> tags{"a", "ExifIFD:DateTimeOriginal", "ExifIFD:CreateDate", "XMP:DateTimeOriginal",
+                                        "XMP:CreateDate", "XMP:DateCreated", "XMP:DateTimeDigitized"};
     const auto datesBefore = exiftoolDates(copy, tags);
+    const auto modifyBefore = exiftoolDates(copy, {"XMP:ModifyDate"});
     const std::string pixels = decodedDigest(copy);
     ASSERT_FALSE(pixels.empty());
     std::string why;
@@ -102,7 +105,10 @@ TEST_P(StillSamples, ShiftMovesDatesOneHour) {
     for (const DateSlot& s : meta.dateSlots) ranges.emplace_back(s.offset, s.size);
     for (const ChecksumChunk& c : meta.checksums) ranges.emplace_back(c.crcOffset, 4);
     EXPECT_TRUE(differOnlyIn(before, readBytes(copy), ranges));
+    EXPECT_EQ(exiftoolDates(copy, {"XMP:ModifyDate"}), modifyBefore);
     EXPECT_EQ(decodedDigest(copy), pixels);
+    ASSERT_TRUE(shiftBy(copy, readContainer(copy), -3600, why)) << why;
+    EXPECT_TRUE(readBytes(copy) == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, StillSamples,
@@ -112,12 +118,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, StillSamples,
                          [](const auto& info) { return paramName(info.param); });
 
 // Containers built around one known Exif structure: the dates lie where the JPEG builder put them,
-// moved by where the container puts the structure.
+// moved by where the container puts the structure. An XMP packet beside it gives a slot for each
+// readable copy of a shown date (the date-only DateCreated and the ModifyDate give none), even where the
+// packet comes before the Exif structure.
 struct BuiltCase {
     const char* name;
     FileType type;
     std::string (*wrap)(const std::string& tiff);
+    std::vector<std::string> xmpDates = {};
 };
+
+const std::string Packet =
+    "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF><rdf:Description xmp:CreateDate='2009-07-15T10:20:30.25+02:00'"
+    " xmp:ModifyDate='2011-05-06T09:59:48'><exif:DateTimeOriginal>2011-05-06T09:59:48</exif:DateTimeOriginal>"
+    "<photoshop:DateCreated>2011-05-06</photoshop:DateCreated></rdf:Description></rdf:RDF></x:xmpmeta>";
 
 class BuiltStills : public ::testing::TestWithParam<BuiltCase> {};
 
@@ -142,6 +156,13 @@ TEST_P(BuiltStills, DatesFoundWhereTheStructureLies) {
         EXPECT_EQ(meta.fields.Make, "Canon");
         EXPECT_EQ(meta.fields.PixelXDimension, "4000");
         EXPECT_EQ(meta.checksums.size(), GetParam().type == FileType::Png ? 1u : 0u);
+        std::vector<std::string> xmp;
+        for (const DateSlot& s : meta.dateSlots) {
+            if (s.encoding != DateEncoding::XmpText) continue;
+            EXPECT_EQ(file.substr(static_cast<std::size_t>(s.offset), s.size), s.old);
+            xmp.push_back(s.old);
+        }
+        EXPECT_EQ(xmp, GetParam().xmpDates);
     }
 }
 
@@ -154,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BuiltCase{"HeifIlocVersion2", FileType::Heif,
                                 [](const std::string& t) { return buildHeif(t, true, 2); }},
                       BuiltCase{"Webp", FileType::Webp, [](const std::string& t) { return buildWebp(t); }},
+                      BuiltCase{"WebpXmp", FileType::Webp, [](const std::string& t) { return buildWebp(t, Packet); },
+                                {"2009-07-15T10:20:30", "2011-05-06T09:59:48"}},
                       BuiltCase{"Png", FileType::Png, [](const std::string& t) { return buildPng(t); }},
                       BuiltCase{"Tiff", FileType::Tiff, [](const std::string& t) { return t; }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -194,7 +217,7 @@ TEST(StillDamage, CutAndFlippedContainersKeepSlotsInside) {
     const std::string tiff = exifStructureOf(j.bytes, j.tiff, j.exifEnd);
     std::vector<std::pair<FileType, std::string>> files{{FileType::Heif, buildHeif(tiff)}, {FileType::Heif, buildHeif(tiff, true)},
                                                         {FileType::Webp, buildWebp(tiff)}, {FileType::Png, buildPng(tiff)},
-                                                        {FileType::Tiff, tiff}};
+                                                        {FileType::Tiff, tiff}, {FileType::Webp, buildWebp(tiff, Packet)}};
     if (formatRow("IMG_5195.HEIC")) files.emplace_back(FileType::Heif, readBytes(formatsDir() + "/IMG_5195.HEIC").substr(0, 8000));
     std::mt19937 random(11);
     for (const auto& [type, whole] : files) {

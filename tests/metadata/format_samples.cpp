@@ -79,10 +79,14 @@ std::string tool(const std::string& name) {
 }
 
 bool shiftOneHour(const std::string& path, const PhotoMetadata& meta, std::string& why) {
+    return shiftBy(path, meta, 3600, why);
+}
+
+bool shiftBy(const std::string& path, const PhotoMetadata& meta, std::int64_t seconds, std::string& why) {
     std::string bytes = readBytes(path);
-    auto later = [](const std::string& stored) {
+    auto later = [seconds](const std::string& stored) {
         const auto t = timestampSeconds(stored.size() >= 19 ? stored.substr(stored.size() - 19) : stored);
-        return t ? timestampText(*t + 3600) : std::string();
+        return t ? timestampText(*t + seconds) : std::string();
     };
     TimestampChange change;
     if (meta.has(ExifOriginal)) change.original = later(meta.fields.DateTimeOriginal);

@@ -27,6 +27,7 @@ PhotoMetadata readContainer(const std::string& path);
 // The patches that move every date of meta one hour later, applied to the file at path.
 // Returns false (with why) when a slot cannot take its new value.
 bool shiftOneHour(const std::string& path, const PhotoMetadata& meta, std::string& why);
+bool shiftBy(const std::string& path, const PhotoMetadata& meta, std::int64_t seconds, std::string& why);
 
 // "YYYY:MM:DD HH:MM:SS" tags ExifTool reads (-TAG values, -n off), tag name → value.
 std::map<std::string, std::string> exiftoolDates(const std::string& path, const std::vector<std::string>& tags);

@@ -117,11 +117,15 @@ std::uint32_t crc32Of(const std::string& bytes) {
     return c ^ 0xFFFFFFFFu;
 }
 
-std::string buildWebp(const std::string& tiff) {
-    const std::string vp8x = std::string("VP8X") + le(10, 4) + std::string(1, '\x08') + std::string(3, '\0') + le(0, 3) + le(0, 3);
-    std::string exif = std::string("EXIF") + le(tiff.size(), 4) + tiff;
-    if (tiff.size() % 2) exif += '\0';
-    const std::string body = "WEBP" + vp8x + exif;
+std::string buildWebp(const std::string& tiff, const std::string& xmp) {
+    const char flags = xmp.empty() ? '\x08' : '\x0C';
+    const std::string vp8x = std::string("VP8X") + le(10, 4) + std::string(1, flags) + std::string(3, '\0') + le(0, 3) + le(0, 3);
+    auto chunk = [](const char* type, const std::string& data) {
+        std::string c = std::string(type) + le(data.size(), 4) + data;
+        if (data.size() % 2) c += '\0';
+        return c;
+    };
+    const std::string body = "WEBP" + vp8x + (xmp.empty() ? std::string() : chunk("XMP ", xmp)) + chunk("EXIF", tiff);
     return "RIFF" + le(body.size(), 4) + body;
 }
 

@@ -35,9 +35,9 @@ std::string buildClip(const ClipSpec& shape);
 // the meta box's idat.
 std::string buildHeif(const std::string& tiff, bool inIdat = false, int ilocVersion = 1);
 
-// A WebP (VP8X and an "EXIF" chunk, no picture) and a PNG (a 1x1 grey picture and an "eXIf" chunk
-// with its CRC) around an Exif structure.
-std::string buildWebp(const std::string& tiff);
+// A WebP (VP8X and an "EXIF" chunk, no picture; with xmp, an "XMP " chunk of that packet before it) and
+// a PNG (a 1x1 grey picture and an "eXIf" chunk with its CRC) around an Exif structure.
+std::string buildWebp(const std::string& tiff, const std::string& xmp = {});
 std::string buildPng(const std::string& tiff);
 // The Exif structure of a JPEG built by buildJpeg (from its TIFF header to the end of its segment).
 std::string exifStructureOf(const std::string& jpeg, std::size_t tiff, std::size_t exifEnd);
