@@ -149,6 +149,9 @@ TEST(CliDocs, CompletionOffersEveryVerbAndOptionOfTheHelp) {
 
 // The window program's options, from its own --help, in kavelora(1).
 TEST(CliDocs, WindowProgramsManualPageNamesItsOptions) {
+#ifndef KAVELORA_GUI
+    GTEST_SKIP() << "the window program is not built here";
+#else
     const RunResult r = run({KAVELORA_GUI, "--help"});
     ASSERT_EQ(r.status, 0);
     const std::string man = manText("kavelora.1.in");
@@ -158,6 +161,7 @@ TEST(CliDocs, WindowProgramsManualPageNamesItsOptions) {
         EXPECT_NE(man.find(option), std::string::npos) << option << " not in kavelora(1)";
     for (const std::string& option : longOptions(man))
         EXPECT_TRUE(options.count(option)) << option << " is in kavelora(1) but not in kavelora --help";
+#endif
 }
 
 }  // namespace
