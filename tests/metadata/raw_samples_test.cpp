@@ -246,7 +246,7 @@ BuiltRaw pef() {
     const std::string date = ascii("2023:04:05 06:07:08");
     // Pentax's maker note: "AOC" 0 "MM", a directory with its binary Date (tag 6: year as 2 bytes, month,
     // day) and Time (tag 7: hour, minute, second).
-    const std::string note = std::string("AOC\0MM\0\2\0\6\0\7\0\0\0\4\x07\xE7\4\5\0\7\0\7\0\0\0\3\6\7\x08\0", 34) + std::string(4, '\0');
+    const std::string note = std::string("AOC\0MM\0\2\0\6\0\7\0\0\0\4\x07\xE7\4\5\0\7\0\7\0\0\0\3\6\7\x08\0", 32) + std::string(4, '\0');
     const std::string bytes = buildTiffRaw(std::string("MM\0*", 4), true,
                                            {{0x010F, 2, ascii("PENTAX Corporation")}, {0x0110, 2, ascii("PENTAX K-3")},
                                             {0x0132, 2, date}},
