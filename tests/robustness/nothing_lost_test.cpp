@@ -375,10 +375,10 @@ TEST(DryRun, ExportNamesTheRealCopiesAndSkips) {
     TempDir dir;
     const std::string photo = dir.file("a.jpg"), clip = dir.file("b.mov"), project = dir.file("p.kvo");
     writeBytes(photo, photoBytes());
-    ClipSpec spec;
-    spec.brand = "qt  ";
-    spec.creation = spec.modification = quickTimeSeconds(2009, 7, 15, 10, 20, 30);
-    writeBytes(clip, buildClip(spec));
+    ClipSpec shape;
+    shape.brand = "qt  ";
+    shape.creation = shape.modification = quickTimeSeconds(2009, 7, 15, 10, 20, 30);
+    writeBytes(clip, buildClip(shape));
     const std::string gone = dir.file("gone.jpg");
     writeBytes(gone, photoBytes());
     ASSERT_EQ(runCli({"add", project, photo, clip, gone}).status, 0);
