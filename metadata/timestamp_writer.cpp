@@ -78,18 +78,6 @@ FileIdentity identityOf(const struct stat& st) {
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-bool readExactly(int fd, std::int64_t offset, std::size_t n, std::string& out) {
-    out.assign(n, '\0');
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
 std::string last19(const std::string& stored) { return stored.size() > 19 ? stored.substr(stored.size() - 19) : stored; }
 
 std::string folderOf(const std::string& path) {
@@ -167,7 +155,7 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
     }
     for (const BytePatch& p : patches) {
         std::string now;
-        if (!readExactly(w.fd, p.offset, p.old.size(), now) || now != p.old) {
+        if (!readAt(w.fd, p.offset, p.old.size(), now) || now != p.old) {
             result.error = "the photo no longer holds the date that was read";
             return;
         }
@@ -245,7 +233,7 @@ void finishWritten(PreparedWrite& w) {
     std::string differs;
     for (const BytePatch& p : w.patches) {
         std::string got;
-        if (!readExactly(w.fd, p.offset, p.bytes.size(), got) || got != p.bytes) {
+        if (!readAt(w.fd, p.offset, p.bytes.size(), got) || got != p.bytes) {
             differs = "a written date does not read back as written";
             break;
         }

@@ -53,17 +53,6 @@ std::optional<std::string> unhex(std::string_view text) {
     return out;
 }
 
-bool readAt(int fd, std::int64_t offset, std::size_t n, std::string& out) {
-    out.assign(n, '\0');
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
-}
 
 bool writeAt(int fd, std::int64_t offset, std::string_view bytes) {
     std::size_t done = 0;
@@ -143,6 +132,18 @@ std::string finishLocked(int fd, const std::string& photo) {
 }
 
 }  // namespace
+
+bool readAt(int fd, std::int64_t offset, std::size_t n, std::string& out) {
+    out.assign(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const ssize_t r = ::pread(fd, out.data() + got, n - got, static_cast<off_t>(offset + static_cast<std::int64_t>(got)));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
 
 LockStatus lockForWrite(int fd, int waitMs, const std::atomic<bool>* stop) {
     struct flock lock {};

@@ -15,6 +15,9 @@
 
 namespace kavelora {
 
+// Reads exactly n bytes at offset of the open file into out; false on a short read or an error.
+bool readAt(int fd, std::int64_t offset, std::size_t n, std::string& out);
+
 // How long a writer waits for another writer's lock before it calls the photo busy.
 constexpr int DefaultLockWaitMs = 3000;
 
