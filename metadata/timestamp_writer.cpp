@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "metadata/exif_reader.h"
 
@@ -124,8 +125,8 @@ bool makeBackup(int in, const struct stat& st, const std::string& photo) {
 }
 
 // Checks the write planned for the photo open for writing in w (status st), locked and read, and makes
-// it ready: the backup copy and the intent record, neither synced. w.patches stay empty when nothing is
-// to be put in; w.result is then final.
+// it ready: the backup copy, not synced. w.patches stay empty when nothing is to be put in; w.result is
+// then final.
 void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options) {
     WriteResult& result = w.result;
     const PhotoMetadata& read = w.read;
@@ -183,13 +184,44 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
         return;
     }
     result.backupMade = options.backup;
-
-    // All patches or none: the record beside the photo lets the next reader finish a write cut off
-    // part way; it goes only once the patches are on the storage.
-    const IntentRecord record{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                              static_cast<std::int64_t>(st.st_size), patches};
-    if (!writeIntent(w.path, record, result.error, false)) return;
     w.patches = std::move(patches);
+}
+
+IntentRecord recordOf(const PreparedWrite& w) {
+    return {w.read.identity.device, w.read.identity.inode, w.size, w.patches};
+}
+
+// All patches or none: a record lets the next reader finish a write cut off part way; it goes only once
+// the patches are on the storage. The photos of one folder share one record when there are several;
+// where that cannot be made (another batch's record stands there, or the file system cannot make a
+// file without a name), each has its own. Returns the writes whose record is made (a failed one has
+// its error set) and fills batchRecords with the open batch record of each folder that has one.
+std::vector<PreparedWrite*> writeRecords(const std::vector<PreparedWrite*>& live, std::map<std::string, int>& batchRecords) {
+    std::map<std::string, std::vector<PreparedWrite*>> byFolder;
+    for (PreparedWrite* w : live) byFolder[folderOf(w->path)].push_back(w);
+    std::vector<PreparedWrite*> recorded;
+    for (const auto& [folder, writes] : byFolder) {
+        if (writes.size() > 1) {
+            std::vector<BatchEntry> entries;
+            for (const PreparedWrite* w : writes) entries.push_back({nameOf(w->path), recordOf(*w)});
+            const int fd = writeBatchIntent(folder, entries);
+            if (fd >= 0) {
+                batchRecords[folder] = fd;
+                for (PreparedWrite* w : writes) {
+                    w->inBatchRecord = true;
+                    recorded.push_back(w);
+                }
+                continue;
+            }
+        }
+        for (PreparedWrite* w : writes)
+            if (writeIntent(w->path, recordOf(*w), w->result.error, false)) recorded.push_back(w);
+    }
+    return recorded;
+}
+
+void dropRecord(const PreparedWrite& w) {
+    if (!w.inBatchRecord) removeIntent(w.path);
 }
 
 // Puts on the storage what the photos in hand have had written so far: for a single photo its own
@@ -199,7 +231,14 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
 std::vector<int> syncBatch(const std::vector<PreparedWrite*>& live, bool records) {
     std::vector<int> errs(live.size(), 0);
     if (live.size() == 1) {
-        const bool ok = records ? syncIntent(live[0]->path) : ::fdatasync(live[0]->fd) == 0;
+        const PreparedWrite& w = *live[0];
+        bool ok = records ? syncIntent(w.path) : ::fdatasync(w.fd) == 0;
+        if (ok && records && w.result.backupMade) {
+            // The backup's bytes too: the record may finish the write, and the original is then only there.
+            const int old = ::open((w.path + ".old").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            ok = old >= 0 && ::fdatasync(old) == 0;
+            if (old >= 0) ::close(old);
+        }
         if (!ok) errs[0] = errno != 0 ? errno : EIO;
         return errs;
     }
@@ -223,7 +262,7 @@ void finishWritten(PreparedWrite& w) {
             result.error = std::string("the dates were written, but the modification time could not be kept: ") +
                            std::strerror(errno);
     }
-    removeIntent(w.path);
+    dropRecord(w);
     result.slotsWritten = static_cast<int>(w.patches.size());
     if (!result.error.empty()) return;
 
@@ -388,15 +427,18 @@ void commitUpdates(std::vector<PreparedWrite>& batch) {
         if (w.fd >= 0 && !w.patches.empty()) live.push_back(&w);
 
     // The records (and the backups) on the storage before any photo changes.
-    std::vector<int> errs = syncBatch(live, true);
+    std::map<std::string, int> batchRecords;
+    std::set<std::string> keep;  // folders whose batch record must outlive this run
+    const std::vector<PreparedWrite*> recorded = writeRecords(live, batchRecords);
+    std::vector<int> errs = syncBatch(recorded, true);
     std::vector<PreparedWrite*> ready;
-    for (std::size_t i = 0; i < live.size(); ++i) {
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
         if (errs[i] == 0) {
-            ready.push_back(live[i]);
+            ready.push_back(recorded[i]);
             continue;
         }
-        live[i]->result.error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(errs[i]);
-        removeIntent(live[i]->path);
+        recorded[i]->result.error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(errs[i]);
+        dropRecord(*recorded[i]);
     }
 
     std::vector<int> failed(ready.size(), 0);
@@ -413,8 +455,14 @@ void commitUpdates(std::vector<PreparedWrite>& batch) {
         }
         // Put back what may have gone in; the record stays when even that fails, for the next reader.
         if (applyPatches(w.fd, static_cast<std::uint64_t>(w.size), w.patches, true) && ::fdatasync(w.fd) == 0)
-            removeIntent(w.path);
+            dropRecord(w);
+        else if (w.inBatchRecord)
+            keep.insert(folderOf(w.path));
         w.result.error = std::string("the photo could not be written: ") + std::strerror(err);
+    }
+    for (const auto& [folder, fd] : batchRecords) {
+        if (keep.count(folder)) ::close(fd);
+        else removeBatchIntent(folder, fd);
     }
 
     for (PreparedWrite& w : batch) {

@@ -55,7 +55,7 @@ WriteResult updateTimestamps(const std::string& path, const ChangePlan& plan, co
                              PhotoMetadata* read = nullptr);
 
 // A write made ready by prepareUpdate and not yet done: the photo open (fd) and locked, read, its change
-// planned, the ".old" made when asked and the intent record written beside it, none of it synced yet.
+// planned and the ".old" made when asked, not synced yet.
 struct PreparedWrite {
     std::string path;                // the file itself (a symbolic link followed)
     int fd = -1;                     // -1 once the result is final
@@ -65,12 +65,14 @@ struct PreparedWrite {
     TimestampChange change;
     std::vector<BytePatch> patches;  // what commitUpdates puts in
     bool keepMtime = false;
+    bool inBatchRecord = false;      // listed in its folder's batch record (not a record of its own)
     WriteResult result;              // final when fd is -1, else filled in by commitUpdates
 };
 
 // updateTimestamps in two steps, so that many photos share their syncs: prepareUpdate does all that can
-// fail without touching the photo; commitUpdates then syncs the records and backups of the whole batch,
-// puts every photo's patches in, syncs those, and removes the records. A batch of one syncs only its own
+// fail without touching the photo; commitUpdates then writes the records (one for the photos of a
+// folder, where it can), syncs them and the backups of the whole batch, puts every photo's patches in,
+// syncs those, and removes the records. A batch of one syncs only its own
 // files; a larger batch syncs each file system it touches once per step. Every result is final and every
 // photo closed and unlocked afterwards, each file all written or not at all, as updateTimestamps promises.
 PreparedWrite prepareUpdate(const std::string& path, const ChangePlan& plan, const WriteOptions& options = {});

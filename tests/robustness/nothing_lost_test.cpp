@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -492,4 +493,63 @@ TEST(Interrupted, TheNextCommandFinishesOrDropsAnInterruptedWrite) {
     EXPECT_NE(r.err.find("cut off before it began"), std::string::npos) << r.err;
     EXPECT_EQ(readBytes(photo), built.bytes);
     EXPECT_FALSE(exists(intentPathOf(photo)));
+}
+
+// A batch's record in the photos' folder, left by kill -9 between the patches of its photos: the next
+// command that opens any one of them finishes every photo it lists (a torn one, an untouched one, a
+// finished one), leaves a listed file that has changed since as it is, and removes the record.
+TEST(Interrupted, TheNextCommandFinishesEveryPhotoOfABatchRecord) {
+    TempDir dir;
+    const BuiltJpeg built = buildJpeg();
+    std::string moved = built.bytes, torn = built.bytes;
+    for (const std::size_t at : {built.originalPos, built.digitizedPos}) moved.replace(at, 19, OneHourLater);
+    torn.replace(built.originalPos, 19, OneHourLater);
+    const std::map<std::string, std::string> before{
+        {"torn.jpg", torn}, {"untouched.jpg", built.bytes}, {"done.jpg", moved}, {"changed.jpg", built.bytes}};
+    std::vector<BatchEntry> entries;
+    for (const auto& [name, bytes] : before) {
+        writeBytes(dir.file(name), bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+        entries.push_back({name, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                  static_cast<std::int64_t>(st.st_size),
+                                  {{static_cast<std::int64_t>(built.originalPos), Original, OneHourLater},
+                                   {static_cast<std::int64_t>(built.digitizedPos), Original, OneHourLater}}}});
+    }
+    const std::string other = photoBytes("2001:01:01 00:00:00", "2001:01:01 00:00:00");
+    writeBytes(dir.file("changed.jpg"), other);  // rewritten in place after the kill: its dates are another's
+    const int record = writeBatchIntent(dir.path(), entries);
+    ASSERT_GE(record, 0) << std::strerror(errno);
+    ::close(record);  // its writer is gone
+
+    const RunResult r = runCli({"info", dir.file("untouched.jpg")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("finished a write that was interrupted"), std::string::npos) << r.err;
+    for (const char* name : {"torn.jpg", "untouched.jpg", "done.jpg"}) EXPECT_EQ(readBytes(dir.file(name)), moved) << name;
+    EXPECT_EQ(readBytes(dir.file("changed.jpg")), other);
+    EXPECT_FALSE(exists(batchIntentPathOf(dir.path())));
+}
+
+// A batch record that a live writer holds is not touched by another run in the same folder, which
+// keeps each photo's write whole with records of its own.
+TEST(Interrupted, AHeldBatchRecordIsLeftToItsWriter) {
+    TempDir dir;
+    const auto files = makePhotos(dir.file("f"), 3);
+    writeBytes(dir.file("f/busy.jpg"), photoBytes());
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("f/busy.jpg").c_str(), &st), 0);
+    const IntentRecord listed{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                              static_cast<std::int64_t>(st.st_size), {}};
+    const int record = writeBatchIntent(dir.file("f"), {{"busy.jpg", listed}});
+    ASSERT_GE(record, 0) << std::strerror(errno);
+    const std::string text = readBytes(batchIntentPathOf(dir.file("f")));
+
+    std::vector<std::string> args{"shift", "+1h"};
+    args.insert(args.end(), files.begin(), files.end());
+    const RunResult r = runCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& f : files) EXPECT_EQ(datesOf(f), std::make_pair(OneHourLater, OneHourLater)) << f;
+    EXPECT_EQ(readBytes(batchIntentPathOf(dir.file("f"))), text);
+    removeBatchIntent(dir.file("f"), record);
+    EXPECT_EQ(leftovers(dir.file("f")), std::vector<std::string>{});
 }
