@@ -1,15 +1,18 @@
 #include "metadata/timestamp_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "metadata/exif_reader.h"
@@ -32,8 +35,7 @@ int openRegular(const std::string& path, int flags, struct stat& st) {
 
 bool copyData(int in, int out, std::uint64_t size, std::uint64_t from) {
     std::uint64_t done = 0;
-    loff_t inPos = static_cast<loff_t>(from);
-    if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0) return false;
+    loff_t inPos = static_cast<loff_t>(from);  // every way below reads at this offset, not the file's position
     // The kernel copies (and may share extents) without the bytes passing through this process.
     bool tryRange = true, trySendfile = true;
     while (done < size) {
@@ -107,6 +109,7 @@ mode_t processUmask() {
 // bits and times, so that putting it back gives the file as it was.
 bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     const std::string backup = photo + ".old";
+    removeLeftoverBackupTemporaries(folderOf(photo));
     std::string temp;
     const mode_t mode = st.st_mode & 07777;
     const int out = createUnnamed(folderOf(photo), nameOf(backup), mode, temp);
@@ -332,7 +335,10 @@ int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t
         tempName.clear();
         return -1;
     }
-    if (::fchmod(named, mode & ~processUmask()) != 0) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(named, F_OFD_SETLK, &lock) != 0 || ::fchmod(named, mode & ~processUmask()) != 0) {
         const int err = errno;
         ::close(named);
         ::unlink(tempName.c_str());
@@ -341,6 +347,52 @@ int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t
         return -1;
     }
     return named;
+}
+
+void removeLeftoverTemporaries(const std::string& folder, const std::string& kind,
+                               const std::function<bool(const std::string& name)>& ours) {
+    static std::mutex guard;
+    static std::set<std::string> done;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!done.insert(kind + '\0' + folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string_view marker = ".tmp-";
+    auto mkstempLetters = [](std::string_view s) {
+        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() < marker.size() + 6 || name.compare(name.size() - 6 - marker.size(), marker.size(), marker) != 0) continue;
+        if (!mkstempLetters(std::string_view(name).substr(name.size() - 6))) continue;
+        if (ours(name.substr(0, name.size() - 6 - marker.size()))) found.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {}, named {};
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // Held by a live writer, or not this user's: not a leftover to remove.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+void removeLeftoverBackupTemporaries(const std::string& folder) {
+    removeLeftoverTemporaries(folder, "backup", [&folder](const std::string& name) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".old") != 0) return false;
+        struct stat photo {};
+        return ::lstat((folder + "/" + name.substr(0, name.size() - 4)).c_str(), &photo) == 0 && S_ISREG(photo.st_mode);
+    });
 }
 
 bool linkFile(int fd, const std::string& tempName, const std::string& dest) {

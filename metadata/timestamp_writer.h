@@ -100,8 +100,18 @@ bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatc
 
 // Creates a file in folder that has no name until linkFile gives it one, so that a crash leaves
 // nothing behind; where the file system cannot do that, a named temporary "nameHint.tmp-XXXXXX" is
-// made instead (tempName receives its name). mode is given as to open (the umask applies). -1 on failure.
+// made instead (tempName receives its name), held locked until it is closed. mode is given as to open (the umask applies). -1 on failure.
 int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t mode, std::string& tempName);
+
+// Removes what killed runs left in folder under named temporaries of one kind ("NAME.tmp-XXXXXX", the
+// six letters or digits mkstemp's): only regular files whose NAME ours accepts, that this user owns
+// and that no live writer holds (a writer holds its named temporary locked). Each folder is looked
+// through once per kind in a process.
+void removeLeftoverTemporaries(const std::string& folder, const std::string& kind,
+                               const std::function<bool(const std::string& name)>& ours);
+
+// The leftovers of backup copies in folder: "PHOTO.old.tmp-XXXXXX" beside a file PHOTO.
+void removeLeftoverBackupTemporaries(const std::string& folder);
 
 // Gives the file made by createUnnamed the name dest, replacing what stands there (a file or a link,
 // never written through). False (errno set) on failure; the temporary is then removed.

@@ -460,6 +460,11 @@ bool applyPatches(int fd, std::uint64_t fileSize, const std::vector<BytePatch>& 
 
 std::string finishInterruptedWriteLocked(int fd, const std::string& photo) { return finishLocked(fd, photo); }
 
+bool interruptedWriteBeside(const std::string& photo) {
+    struct stat st {};
+    return ::lstat(intentPathOf(photo).c_str(), &st) == 0 || batchConcerns(photo);
+}
+
 std::string finishInterruptedWrite(const std::string& photo) {
     struct stat st {};
     auto concerns = [&st](const std::string& p) { return ::lstat(intentPathOf(p).c_str(), &st) == 0 || batchConcerns(p); };

@@ -96,6 +96,11 @@ bool applyPatches(int fd, std::uint64_t fileSize, const std::vector<BytePatch>& 
 // finished for every photo it lists, each one checked and locked as this one.
 std::string finishInterruptedWrite(const std::string& photo);
 
+// Whether a record beside the photo (its own, or its folder's batch record listing it) asks for
+// finishInterruptedWrite; a cheap look for a caller that has the photo open already. A symbolic link
+// is not followed.
+bool interruptedWriteBeside(const std::string& photo);
+
 // The same for a photo its caller has open for writing (fd) and locked.
 std::string finishInterruptedWriteLocked(int fd, const std::string& photo);
 

@@ -553,3 +553,89 @@ TEST(Interrupted, AHeldBatchRecordIsLeftToItsWriter) {
     removeBatchIntent(dir.file("f"), record);
     EXPECT_EQ(leftovers(dir.file("f")), std::vector<std::string>{});
 }
+
+// Temporaries that killed runs left under a name (where the file system cannot make a file without
+// one) go with the next run that writes their kind of file in that folder: a backup's with the next
+// shift or restore there, a copy's with the next export into it. Look-alikes of the user's stay, and
+// so does one that a live writer holds.
+TEST(Leftovers, TheNextRunRemovesItsOwnKindAndNothingElse) {
+    TempDir dir;
+    const std::string in = dir.file("in"), out = dir.file("out");
+    const auto files = makePhotos(in, 2);
+    ::mkdir(out.c_str(), 0755);
+    struct Case {
+        std::string folder, name;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {in, "p000.jpg.old.tmp-a1B2c3", true},
+        {in, "p001.jpg.old.tmp-Zz9Yy8", true},
+        {in, "gone.jpg.old.tmp-a1B2c3", false},     // no photo of that name beside it
+        {in, "p000.jpg.old.tmp-notes", false},      // not six letters or digits
+        {in, "p000.jpg.tmp-a1B2c3", false},         // not a backup's
+        {in, "p000.jpg.old.tmp-a1B2c3.txt", false},
+        {out, "Trip0001.JPG.tmp-Q1w2E3", true},
+        {out, "Trip0002.JPG.xmp.tmp-Q1w2E3", true},
+        {out, "Trip0002.xmp.tmp-Q1w2E3", true},
+        {out, "Trip12.JPG.tmp-Q1w2E3", false},      // not a copy's number
+        {out, "Holiday0001.JPG.tmp-Q1w2E3", false},  // another base name
+        {out, "Trip0001.JPG.tmp-Q1w2E", false},
+        {out, "Trip0001.JPG.old.tmp-Q1w2E3.x", false},
+    };
+    for (const Case& c : cases) writeBytes(c.folder + "/" + c.name, "leftover?");
+    const std::string held = out + "/Trip0003.JPG.tmp-H3ld00";  // a live export's
+    writeBytes(held, "in hand");
+    const int fd = ::open(held.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    std::vector<std::string> args{"shift", "+1h"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(runCli(args).status, 0);
+    std::vector<std::string> add{"add", dir.file("p.kvo")};
+    add.insert(add.end(), files.begin(), files.end());
+    ASSERT_EQ(runCli(add).status, 0);
+    const RunResult exported = runCli({"export", dir.file("p.kvo"), out, "Trip"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    for (const Case& c : cases) EXPECT_EQ(exists(c.folder + "/" + c.name), !c.removed) << c.name;
+    EXPECT_EQ(readBytes(held), "in hand");
+    ::close(fd);
+
+    // A restore in the folder removes a backup's leftover too.
+    writeBytes(in + "/p001.jpg.old.tmp-R3st0r", "leftover");
+    EXPECT_EQ(runCli({"restore", files[0]}).status, 0);
+    EXPECT_FALSE(exists(in + "/p001.jpg.old.tmp-R3st0r"));
+}
+
+// A sidecar's copy goes through the same check as the photo's: a file of the user's at its name is
+// refused (exit 2, the name listed, nothing copied) unless --overwrite, never replaced silently.
+TEST(ExportOwnFiles, ASidecarCopyNameIsCheckedAsThePhotoCopyName) {
+    TempDir dir;
+    const std::string photo = dir.file("a.jpg"), project = dir.file("p.kvo"), out = dir.file("out");
+    writeBytes(photo, photoBytes());
+    writeBytes(photo + ".xmp",
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+               "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">"
+               "<exif:DateTimeOriginal>2009-07-15T10:20:30</exif:DateTimeOriginal>"
+               "</rdf:Description></rdf:RDF></x:xmpmeta>\n");
+    ASSERT_EQ(runCli({"add", project, photo}).status, 0);
+    ::mkdir(out.c_str(), 0755);
+    const std::string users = out + "/Trip0001.JPG.xmp";
+    writeBytes(users, "the user's own file");
+
+    for (const std::vector<std::string>& verb : {std::vector<std::string>{"export", "--dry-run"}, {"export"}}) {
+        std::vector<std::string> args = verb;
+        args.insert(args.end(), {project, out, "Trip"});
+        const RunResult r = runCli(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(users), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(users), "the user's own file");
+    EXPECT_FALSE(exists(out + "/Trip0001.JPG"));
+
+    const RunResult r = runCli({"export", "--overwrite", project, out, "Trip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readBytes(users).find("2009-07-15T"), std::string::npos) << readBytes(users);
+}
