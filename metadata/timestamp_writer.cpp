@@ -127,10 +127,10 @@ bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     return ok;
 }
 
-// Checks the write planned for the photo open for writing in w (status st), locked and read, and makes
-// it ready: the backup copy, not synced. w.patches stay empty when nothing is to be put in; w.result is
+// Checks the write planned for the photo open for writing in w (status st), locked and read (after the
+// lock was taken when readUnderLock), and makes it ready: the backup copy, not synced. w.patches stay empty when nothing is to be put in; w.result is
 // then final.
-void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options) {
+void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options, bool readUnderLock) {
     WriteResult& result = w.result;
     const PhotoMetadata& read = w.read;
     const TimestampChange& change = w.change;
@@ -157,9 +157,10 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
         result.error = "the photo was changed or replaced since it was read";
         return;
     }
+    // What was read before the lock was taken may have been changed since; what was read under it not.
     for (const BytePatch& p : patches) {
         std::string now;
-        if (!readAt(w.fd, p.offset, p.old.size(), now) || now != p.old) {
+        if (!readUnderLock && (!readAt(w.fd, p.offset, p.old.size(), now) || now != p.old)) {
             result.error = "the photo no longer holds the date that was read";
             return;
         }
@@ -283,7 +284,7 @@ void finishWritten(PreparedWrite& w) {
     const bool wantOriginal = !w.change.original.empty() && w.read.has(ExifOriginal);
     const bool wantDigitized = !w.change.digitized.empty() && w.read.has(ExifDigitized);
     if (differs.empty() && w.read.type != FileType::QuickTime) {
-        const PhotoMetadata after = readExifFrom(w.fd, w.path);
+        const PhotoMetadata after = readExifFrom(w.fd, {});  // without a path: its sidecars are not looked for
         auto compare = [&](bool wanted, const std::string& stored, const std::string& meant, const char* what) {
             if (!wanted || last19(stored) == meant) return;
             differs += (differs.empty() ? "" : "; ") + std::string("the ") + what + " date reads back as " + last19(stored);
@@ -309,7 +310,7 @@ int openLocked(const std::string& path, const WriteOptions& options, struct stat
     switch (lockForWrite(fd, options.lockWaitMs, options.stop)) {
     case LockStatus::Locked:
         result.finished = finishInterruptedWriteLocked(fd, path);
-        if (::fstat(fd, &st) != 0) break;
+        if (!result.finished.empty() && ::fstat(fd, &st) != 0) break;
         return fd;
     case LockStatus::Busy:
         result.busy = true;
@@ -443,7 +444,7 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
     if (w.fd < 0) return w.result;
     w.read = read;
     w.change = change;
-    prepareLocked(w, st, options);
+    prepareLocked(w, st, options, false);
     commitUpdates(batch);
     return w.result;
 }
@@ -466,7 +467,7 @@ PreparedWrite prepareUpdate(const std::string& given, const ChangePlan& plan, co
         w.result.error = "the photo could not be read";
     } else if (const std::optional<TimestampChange> change = plan(w.read)) {
         w.change = *change;
-        prepareLocked(w, st, options);
+        prepareLocked(w, st, options, true);
     } else {
         w.result.ok = true;
     }

@@ -192,19 +192,33 @@ TEST(OneFileOnce, TheSameFileUnderSeveralNamesMovesOnce) {
     EXPECT_EQ(countOf(r.out, "\t"), 2);  // one line
 }
 
-// kill -9 at any moment: every file ends wholly old or wholly new, and no temporary is left once the
-// next command has opened the folder's files.
+// kill -9 at any moment: every file ends wholly old or wholly new, and no temporary or record is left
+// once the next command has opened the folder's files.
 TEST(Interrupted, KillNineLeavesEveryFileWholeAndNoTemporary) {
     TempDir dir;
     std::mt19937 random(4711);
     int torn = 0;
+    // Every other run makes no backups, so that more kills fall between a batch's record and its
+    // last patch; each falls anywhere within the time a whole run of its kind takes on this machine.
+    auto argsFor = [](int trial, const std::vector<std::string>& files) {
+        std::vector<std::string> args{"shift", "+1h"};
+        if (trial % 2) args.insert(args.begin() + 1, "--no-backup");
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    };
+    int runMicros[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        const auto files = makePhotos(dir.file("whole" + std::to_string(kind)), 60, 60000);
+        const auto start = std::chrono::steady_clock::now();
+        waitFor(startCli(argsFor(kind, files), dir.file("k.out"), dir.file("k.err")));
+        runMicros[kind] = std::max<int>(2000, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start).count()));
+    }
     for (int trial = 0; trial < 12; ++trial) {
         const std::string folder = dir.file("k" + std::to_string(trial));
         const auto files = makePhotos(folder, 60, 60000);
-        std::vector<std::string> args{"shift", "+1h"};
-        args.insert(args.end(), files.begin(), files.end());
-        const Child c = startCli(args, dir.file("k.out"), dir.file("k.err"));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 30000)(random)));
+        const Child c = startCli(argsFor(trial, files), dir.file("k.out"), dir.file("k.err"));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, runMicros[trial % 2])(random)));
         ::kill(c.pid, SIGKILL);
         waitFor(c);
         std::vector<std::string> info{"info"};
