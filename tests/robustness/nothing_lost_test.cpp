@@ -242,7 +242,7 @@ TEST(Interrupted, StopSignalsFinishTheBatchInHand) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string folder = dir.file("s" + std::to_string(sig));
         const std::string outPath = folder + ".out", errPath = folder + ".err";
-        const auto files = makePhotos(folder, 400);
+        const auto files = makePhotos(folder, 900);  // several batches: some are left undone
         std::vector<std::string> args{"shift", "+1h"};
         args.insert(args.end(), files.begin(), files.end());
         const Child c = startCli(args, outPath, errPath);
@@ -652,4 +652,16 @@ TEST(ExportOwnFiles, ASidecarCopyNameIsCheckedAsThePhotoCopyName) {
     const RunResult r = runCli({"export", "--overwrite", project, out, "Trip"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(readBytes(users).find("2009-07-15T"), std::string::npos) << readBytes(users);
+}
+
+// A shift keeps the photos of a batch open: a low limit on open files makes smaller batches, never
+// photos that cannot be opened.
+TEST(ConcurrentRuns, ALowOpenFileLimitMakesSmallerBatches) {
+    TempDir dir;
+    const auto files = makePhotos(dir.file("f"), 120);
+    std::string line = "ulimit -n 48 && " + quoted(KAVELORA_CLI) + " shift +1h";
+    for (const auto& f : files) line += " " + quoted(f);
+    const RunResult r = runShell(line);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& f : files) EXPECT_EQ(datesOf(f).first, OneHourLater) << f;
 }
