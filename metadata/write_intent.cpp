@@ -204,12 +204,16 @@ bool lists(const std::vector<BatchEntry>& entries, const struct stat& st) {
     });
 }
 
-// Whether the batch record of the photo's folder lists the photo (or cannot be read, and so may).
+// Whether the batch record of the photo's folder lists the photo (or was cut off, and so may). One
+// that cannot be opened is another user's, and not for this program to finish.
 bool batchConcerns(const std::string& photo) {
     struct stat rs {}, st {};
-    if (::lstat(batchIntentPathOf(folderOf(photo)).c_str(), &rs) != 0 || !S_ISREG(rs.st_mode)) return false;
-    if (::stat(photo.c_str(), &st) != 0) return false;
-    const auto entries = decodeBatchIntent(readWhole(batchIntentPathOf(folderOf(photo))));
+    const std::string recordPath = batchIntentPathOf(folderOf(photo));
+    if (::lstat(recordPath.c_str(), &rs) != 0 || !S_ISREG(rs.st_mode) || ::stat(photo.c_str(), &st) != 0) return false;
+    const int fd = ::open(recordPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    const auto entries = decodeBatchIntent(readRecord(fd));
+    ::close(fd);
     return !entries || lists(*entries, st);
 }
 
