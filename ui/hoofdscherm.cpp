@@ -269,7 +269,10 @@ void hoofdscherm::connectPanels() {
     connect(infoPanel_, &InfoPanel::photoShown, this, &hoofdscherm::updateRestoreAction);
     connect(filePanel_, &FilePanel::photoOpened, infoPanel_, &InfoPanel::showOpenedPhoto);
     connect(filePanel_, &FilePanel::projectChanged, projectPanel_, &ProjectPanel::reload);
-    connect(projectPanel_, &ProjectPanel::entryShown, this, [this] { infoPanel_->showPhotoInfo(state_.Shown.path); });
+    connect(projectPanel_, &ProjectPanel::entryShown, this, [this] {
+        infoPanel_->showPhotoInfo(state_.Shown.path);
+        infoPanel_->showEntryCorrection(projectPanel_->currentRow());
+    });
     // A picker opens at its own folder; the export's, before it has one, at the file panel's.
     exportPanel_->setFallbackFolder([this] { return filePanel_->folderText(); });
 
