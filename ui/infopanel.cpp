@@ -17,6 +17,7 @@
 #include "project/sets.h"
 #include "session/change_values.h"
 #include "session/session.h"
+#include "ui/accessibility.h"
 #include "ui/fittedtext.h"
 #include "ui/icons.h"
 #include "ui/picturedecoder.h"
@@ -57,7 +58,8 @@ InfoPanel::InfoPanel(Declararties& state, QWidget* surface) : Panel(state, surfa
         QLabel* c = addLabel(captionName, caption);
         c->setFont(captionFont);
         c->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QLabel* v = addLabel(valueName, ":");
+        auto* v = add(valueName, new CaptionedValueLabel(c, surface));
+        v->setText(":");
         v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         v->setTextFormat(Qt::PlainText);
         return v;
@@ -160,9 +162,13 @@ void InfoPanel::applyLanguage() {
     editdatorg_->setAccessibleName(text(93) + " " + text(90));
     editdatdig_->setAccessibleName(text(93) + " " + text(91));
     editomschr_->setAccessibleName(text(93) + " " + text(36));
-    // A value line is read with its caption: "Model: EOS 5D".
-    for (int i = 0; i < 6; ++i)
-        control(Values[i])->setAccessibleName(static_cast<QLabel*>(control(Captions[i]))->text());
+    // A value line is read with its caption and its value, "Model: EOS 5D" (nameByCaptions named it by
+    // its text alone).
+    for (const char* name : Values) {
+        auto* value = static_cast<CaptionedValueLabel*>(control(name));
+        value->setAccessibleName(QString());
+        value->announceName();
+    }
     fitCaptions();
 }
 
