@@ -69,6 +69,8 @@ void FilePanel::applyLanguage() {
     control("Shape2")->setAccessibleName(text(22));
     File1_->setAccessibleName(text(44));
     setselectie_->setAccessibleName(text(95));
+    // A screen reader on Linux names the box by the set it holds; what the box is for goes with it.
+    setselectie_->setAccessibleDescription(text(95));
     FolderBrowser1_->setAccessibleNames(text(48), text(9));
 }
 

@@ -210,7 +210,10 @@ def drive(process, out, values):
     # Every combo box has a name; the file panel's is the set selection.
     combos = [n for n in walk(frame) if n.getRole() == pyatspi.ROLE_COMBO_BOX]
     check(len(combos) >= 1 and all(c.name.strip() for c in combos), "every combo box of the window has a name")
-    check(find(frame, pyatspi.ROLE_COMBO_BOX, "SET selection") is not None, "the set combo box is 'SET selection'")
+    # On Linux a combo box holding an item is read by that item: the set '<<< Add' uses, with what the
+    # box is for as its description.
+    sets = [c for c in combos if c.description == "SET selection"]
+    check(len(sets) == 1 and sets[0].name == "SET 01", "the set combo box reads 'SET 01', described as 'SET selection'")
 
     # Nothing in the tree is hidden from the eye (menus and drop-down lists count when they open).
     hidden = [n.getRoleName() + " '" + n.name + "'" for n in walk(frame, outside_popups)
