@@ -58,7 +58,7 @@ QAccessibleInterface* containerFactory(const QString& className, QObject* object
     auto* widget = static_cast<QWidget*>(object);
     if (className == QLatin1String("QDialog")) return new ShownChildrenAccessible(widget, QAccessible::Dialog);
     if (className == QLatin1String("QWidget"))
-        return new ShownChildrenAccessible(widget, QAccessible::Client);
+        return new ShownChildrenAccessible(widget, widget->isWindow() ? QAccessible::Window : QAccessible::Client);
     return nullptr;
 }
 

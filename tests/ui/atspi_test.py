@@ -4,8 +4,8 @@
 Starts the program on two camera photos and walks its accessibility tree: the value lines are read as
 caption and value, every combo box has a name, no hidden control is in the tree, the keyboard starts
 in the file panel's folder box and Tab reaches the folder button; keys open the About, language and
-set dialogs, whose texts are named; the date dialog's fields are spin boxes with values; an export
-shows a progress bar whose value follows the copies.
+set dialogs and the trip timeline, whose texts are named; the date dialog's fields are spin boxes with
+values; an export shows a progress bar whose value follows the copies.
 
 Usage: atspi_test.py KAVELORA SAMPLES_FOLDER
 Run under run_under_wm.sh and run_atspi.sh (an X screen with a window manager, an accessibility bus).
@@ -303,6 +303,21 @@ def drive(process, out, values):
         role, name, value, maximum = bars[-1]
         check(name == "Exporting...", "the progress bar is named 'Exporting...' (it is '%s')" % name)
         check(value == 2 and maximum == 2, "the progress bar ends at 2 copies of 2 (it is %r of %r)" % (value, maximum))
+
+    # The trip timeline's window, by its menu keys: its combo box is named by its caption as well.
+    open_menu_item(frame, "alt+v", "Trip timeline", "t")
+
+    def timeline():
+        for window in app:
+            if window is not None and window.name == "Trip timeline" and has(window, pyatspi.STATE_SHOWING):
+                return window
+        return None
+
+    timeline_window = wait_for(timeline, "Alt+V, T opens the trip timeline")
+    if timeline_window is not None:
+        combos = [n for n in walk(timeline_window) if n.getRole() == pyatspi.ROLE_COMBO_BOX]
+        check(combos and all(c.name == "Keeps its time:" for c in combos),
+              "the timeline's combo box is named 'Keeps its time:' (%r)" % [c.name for c in combos])
 
     check(process.poll() is None, "the program is still running")
     return 1 if failures else 0

@@ -34,4 +34,4 @@ while [ $i -lt 100 ]; do
 done
 [ -n "$address" ] || skip "the AT-SPI bus did not start"
 
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0 "$@"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$@"
