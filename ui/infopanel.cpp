@@ -180,10 +180,12 @@ void InfoPanel::showPhotoInfo(const std::string& path) {
     setCorrection(QString());
     if (state_.Shown.readable && state_.Shown.type != FileType::Unknown) {
         loadPreview(path);
+        Image1_->setAccessibleDescription(QString());
     } else {
         // Nothing of the photo shown before stays: not its picture, not its values.
         shownPicture_.clear();
         Image1_->setText(text(182));
+        Image1_->setAccessibleDescription(text(182));
     }
     bestnaaml_->setText(fromBytes(path));
     bestnaaml_->setAccessibleDescription(bestnaaml_->text());

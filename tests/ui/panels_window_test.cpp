@@ -122,6 +122,7 @@ private slots:
         clickFile("fake.jpg");
         QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("fake.jpg")));
         QCOMPARE(text("Image1"), QString("Cannot read this file"));
+        QCOMPARE(child<QLabel>("Image1")->accessibleDescription(), QString("Cannot read this file"));
         QVERIFY(child<QLabel>("Image1")->pixmap().isNull());
         QCOMPARE(text("datorgl"), QString(": not available"));
         QCOMPARE(text("fabricantl"), QString(": not available"));
