@@ -14,6 +14,7 @@
 #include "core/fileio.h"
 #include "project/project_list.h"
 #include "session/session.h"
+#include "ui/filegrid.h"
 #include "ui/filelisting.h"
 #include "ui/folderbrowser.h"
 
@@ -33,6 +34,10 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     File1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     File1_->setUniformItemSizes(true);
     File1_->installEventFilter(this);  // Enter opens the current file as a double-click does
+    fileGrid_ = new FileGrid(File1_, [this](int row) {
+        return QFile::decodeName(QByteArray::fromStdString(
+            joinPath(fileFolder_, File1_->item(row)->data(Qt::UserRole).toByteArray().toStdString())));
+    });
     QPushButton* toevoegen = addButton("Toevoegen", "<<< Toevoegen");
     QPushButton* allesselecteren = addButton("allesselecteren", "Selecteer alles");
     setselectie_ = add("setselectie", new QComboBox(surface));
@@ -51,6 +56,8 @@ QList<QWidget*> FilePanel::tabOrder() const {
 
 QString FilePanel::folderText() const { return FolderBrowser1_->Text(); }
 
+void FilePanel::setThumbnailGrid(bool on) { fileGrid_->setOn(on); }
+
 void FilePanel::applyLanguage() {
     static_cast<QLabel*>(control("Label8"))->setText(text(22));
     static_cast<QAbstractButton*>(control("Toevoegen"))->setText(text(27));
@@ -66,6 +73,7 @@ void FilePanel::applyLanguage() {
 }
 
 void FilePanel::setFileFolder(const QString& folder) {
+    fileGrid_->folderLeft();
     fileFolder_ = toBytes(folder);
     File1_->clear();
     if (fileFolder_.empty()) return;

@@ -71,7 +71,9 @@ ThumbnailOutcome thumbnailFor(const QString& file, ThumbnailSize size, const std
         withPngTexts(std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
                      {{"Thumb::URI", plan->uri}, {"Thumb::MTime", std::to_string(plan->mtime)}, {"Software", "Kavelora"}});
     if (!storeThumbnail(*plan, stored, &why)) {
+        // The picture is made all the same: a window still shows it where the cache cannot be written.
         outcome.error = QString::fromLocal8Bit(why);
+        if (wantImage) outcome.image = image;
         return outcome;
     }
     outcome.path = cached;
