@@ -82,6 +82,8 @@ void FilePanel::setFileFolder(const QString& folder) {
     const std::string listed = fileFolder_;
     longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
     fillFileList(File1_, names);
+    // A folder is seen from its start, also where the one before was scrolled down.
+    File1_->scrollToTop();
 }
 
 void FilePanel::openPaths(const QStringList& paths) {
