@@ -1,5 +1,8 @@
 #include "ui/thumbnailloader.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QAbstractItemView>
 #include <QEvent>
 #include <QPainter>
@@ -7,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/thumbnail_cache.h"
 #include "ui/thumbnailer.h"
@@ -65,6 +69,11 @@ int ThumbnailLoader::busy() const {
 }
 
 void ThumbnailLoader::work() {
+    // Below the window's own thread in the scheduler's eyes: on a busy machine the window keeps
+    // answering, and the thumbnails take the time that is left.
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()));
+    if (errno == 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), std::min(nice + 5, 19));
     for (;;) {
         QString path;
         {
