@@ -90,7 +90,7 @@ private:
 };
 
 FileGrid::FileGrid(QListWidget* list, std::function<QString(int)> pathOfRow)
-    : QObject(list), list_(list), pathOfRow_(std::move(pathOfRow)), loader_(new ThumbnailLoader(PictureBox, KeptBytes, this)),
+    : QObject(list), list_(list), pathOfRow_(std::move(pathOfRow)), loader_(new ThumbnailLoader(PictureBox, KeptBytes, false, this)),
       visible_(new VisibleRows(list, [this](int first, int last) { showRows(first, last); })),
       delegate_(new FileGridDelegate(loader_, pathOfRow_, this)) {
     list_->setItemDelegate(delegate_);

@@ -50,7 +50,7 @@ ProjectPanel::ProjectPanel(Declararties& state, QWidget* surface) : Panel(state,
     projectModel_ = new ProjectListModel(state_, this);
     projectModel_->bindView(sortlijst_);
     // Each line carries a small thumbnail; only the lines on screen and near them are asked for.
-    auto* thumbnails = new ThumbnailLoader(ProjectThumbnail, 8ll * 1024 * 1024, this);
+    auto* thumbnails = new ThumbnailLoader(ProjectThumbnail, 8ll * 1024 * 1024, true, this);
     projectModel_->setThumbnails(thumbnails);
     sortlijst_->setIconSize(ProjectThumbnail);
     new VisibleRows(sortlijst_, [this, thumbnails](int first, int last) {

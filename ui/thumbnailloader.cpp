@@ -17,8 +17,8 @@
 
 using kavelora::ThumbnailSize;
 
-ThumbnailLoader::ThumbnailLoader(QSize fit, qint64 keptBytes, QObject* parent)
-    : QObject(parent), fit_(fit), cacheFolder_(kavelora::thumbnailCacheFolder()) {
+ThumbnailLoader::ThumbnailLoader(QSize fit, qint64 keptBytes, bool padded, QObject* parent)
+    : QObject(parent), fit_(fit), padded_(padded), cacheFolder_(kavelora::thumbnailCacheFolder()) {
     pictures_.setMaxCost(static_cast<qsizetype>(std::max<qint64>(keptBytes / 1024, 1)));
     // Reads of the cache and of the photos wait on the disk as much as they decode: a few more threads
     // than cores keep reads in flight; more would only crowd the window's own thread.
@@ -89,8 +89,16 @@ void ThumbnailLoader::work() {
         // Scaled here, not on the window's thread, and only down: a small picture stays as it is.
         if (!image.isNull() && (image.width() > fit_.width() || image.height() > fit_.height()))
             image = image.scaled(fit_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        if (!image.isNull())
+        if (!image.isNull() && padded_ && image.size() != fit_) {
+            QImage box(fit_, QImage::Format_ARGB32_Premultiplied);
+            box.fill(Qt::transparent);
+            QPainter painter(&box);
+            painter.drawImage((fit_.width() - image.width()) / 2, (fit_.height() - image.height()) / 2, image);
+            painter.end();
+            image = std::move(box);
+        } else if (!image.isNull()) {
             image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        }
         std::lock_guard lock(mutex_);
         running_.remove(path);
         done_.push_back({path, std::move(image)});

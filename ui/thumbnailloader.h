@@ -29,7 +29,9 @@ public:
     enum class State { Waiting, Shown, Failed };
 
     // fit: the box each thumbnail is scaled into; keptBytes: how much memory the kept pictures may take.
-    explicit ThumbnailLoader(QSize fit, qint64 keptBytes, QObject* parent = nullptr);
+    // With padded, every picture is the whole box, the thumbnail centred on a transparent ground, so
+    // what a view draws beside it lines up whatever the photo's shape.
+    ThumbnailLoader(QSize fit, qint64 keptBytes, bool padded, QObject* parent = nullptr);
     ~ThumbnailLoader() override;
 
     QSize fit() const { return fit_; }
@@ -61,6 +63,7 @@ private:
     void deliver();
 
     QSize fit_;
+    bool padded_;
     std::string cacheFolder_;
     QCache<QString, QPixmap> pictures_;
     QSet<QString> failed_;
