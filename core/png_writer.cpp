@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <queue>
 
 namespace kavelora {
@@ -14,27 +16,45 @@ constexpr int EndOfBlock = 256;
 constexpr int MaxCodeLength = 15;   // of the literal code
 constexpr int MaxLengthCodeLength = 7;  // of the code that codes the literal code's lengths
 
-// Codes go into the stream from the lowest bit of each byte up.
+// Codes go into the stream from the lowest bit of each byte up. The writer gathers bits in a word and
+// hands out the whole bytes after each put, or after up to three codes of at most 15 bits
+// (putUnflushed), and writes into room made ahead of it, so the loop over the bytes stays short.
 class BitWriter {
 public:
-    explicit BitWriter(std::string& out) : out_(out) {}
-    void put(std::uint32_t bits, int count) {  // count <= 16
+    explicit BitWriter(std::string& out) : out_(out), at_(out.size()) {}
+    void makeRoom(std::size_t bytes) {
+        if (out_.size() < at_ + bytes + 8) out_.resize(at_ + bytes + 8);
+    }
+    void putUnflushed(std::uint32_t bits, int count) {
         buffer_ |= std::uint64_t(bits) << filled_;
         filled_ += count;
-        if (filled_ >= 32) {
-            const char bytes[4] = {char(buffer_), char(buffer_ >> 8), char(buffer_ >> 16), char(buffer_ >> 24)};
-            out_.append(bytes, 4);
-            buffer_ >>= 32;
-            filled_ -= 32;
-        }
     }
-    void flush() {  // the last byte is filled up with zero bits
-        for (; filled_ > 0; filled_ -= 8, buffer_ >>= 8) out_ += char(buffer_);
-        filled_ = 0;
+    void flush() {  // the whole bytes gathered; fewer than 8 bits stay
+        char* p = out_.data() + at_;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(p, &buffer_, 8);
+        } else {
+            for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(buffer_ >> (8 * i));
+        }
+        at_ += std::size_t(filled_ >> 3);
+        buffer_ >>= (filled_ & ~7);
+        filled_ &= 7;
+    }
+    void put(std::uint32_t bits, int count) {
+        makeRoom(8);
+        putUnflushed(bits, count);
+        flush();
+    }
+    void finish() {  // the last byte is filled up with zero bits
+        makeRoom(8);
+        flush();
+        if (filled_ > 0) ++at_;
+        out_.resize(at_);
     }
 
 private:
     std::string& out_;
+    std::size_t at_;
     std::uint64_t buffer_ = 0;
     int filled_ = 0;
 };
@@ -160,13 +180,14 @@ void appendChunk(std::string& out, std::string_view type, std::string_view data)
     appendBigEndian32(out, crc32(std::string_view(out).substr(start)));
 }
 
-// The Paeth predictor of a byte from its left (a), upper (b) and upper-left (c) neighbours.
+// The Paeth predictor of a byte from its left (a), upper (b) and upper-left (c) neighbours; written
+// without branches, so the compiler can do many bytes at once.
 inline int paeth(int a, int b, int c) {
     const int pa = std::abs(b - c);
     const int pb = std::abs(a - c);
     const int pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+    const int bc = pb <= pc ? b : c;
+    return (pa <= pb) & (pa <= pc) ? a : bc;
 }
 
 }  // namespace
@@ -221,7 +242,6 @@ std::string zlibLiterals(std::string_view data) {
     while (sent > 4 && lengthLengths[std::size_t(Order[sent - 1])] == 0) --sent;
 
     std::string out("\x78\x01", 2);
-    out.reserve(data.size() + data.size() / 8 + 256);
     BitWriter bits(out);
     bits.put(1, 1);
     bits.put(2, 2);
@@ -237,9 +257,21 @@ std::string zlibLiterals(std::string_view data) {
     // Code and length of each byte in one word, for the loop that writes them.
     std::array<std::uint32_t, 256> table{};
     for (std::size_t c = 0; c < 256; ++c) table[c] = codes[c] | std::uint32_t(lengths[c]) << 16;
-    for (unsigned char c : data) bits.put(table[c] & 0xFFFF, int(table[c] >> 16));
+    bits.makeRoom(data.size() * 2);
+    std::size_t at = 0;
+    for (; at + 3 <= data.size(); at += 3) {
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::uint32_t code = table[static_cast<unsigned char>(data[at + k])];
+            bits.putUnflushed(code & 0xFFFF, int(code >> 16));
+        }
+        bits.flush();
+    }
+    for (; at < data.size(); ++at) {
+        const std::uint32_t code = table[static_cast<unsigned char>(data[at])];
+        bits.put(code & 0xFFFF, int(code >> 16));
+    }
     bits.put(codes[EndOfBlock], lengths[EndOfBlock]);
-    bits.flush();
+    bits.finish();
     appendBigEndian32(out, adler32(data));
     return out;
 }
