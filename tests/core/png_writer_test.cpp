@@ -22,16 +22,11 @@ std::string inflated(const std::string& stream, std::size_t size) {
     return out;
 }
 
-// Counts that grow as the Fibonacci numbers give a plain Huffman tree deeper than deflate's 15 bits.
-std::string fibonacciCounts() {
+// Counts 1, 2, 4, ... 2^19: with the end of the block (counted once) the plain Huffman tree is a chain
+// 21 deep, beyond deflate's 15 bits.
+std::string doublingCounts() {
     std::string bytes;
-    std::size_t a = 1, b = 1;
-    for (int symbol = 0; symbol < 22; ++symbol) {
-        bytes.append(a, char(symbol * 11));
-        const std::size_t next = a + b;
-        a = b;
-        b = next;
-    }
+    for (int symbol = 0; symbol < 20; ++symbol) bytes.append(std::size_t(1) << symbol, char(symbol * 11));
     return bytes;
 }
 
@@ -59,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StreamCase{"empty", ""}, StreamCase{"one_byte", "x"},
                       StreamCase{"one_value_repeated", std::string(70000, '\0')},
                       StreamCase{"every_byte_value", everyByte(100000)},
-                      StreamCase{"counts_deeper_than_15_bits", fibonacciCounts()}),
+                      StreamCase{"counts_deeper_than_15_bits", doublingCounts()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PngFromRows, ChunksTextsAndPixelData) {
