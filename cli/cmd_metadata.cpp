@@ -245,7 +245,7 @@ int cmdShift(const Args& given) {
     // far more than the writes of small photos); a stop signal lets the batch in hand finish. A batch
     // ends sooner when its backup copies grow large, so that its photos are not held locked for long.
     // Each photo of a batch stays open; half of what the process may open is left for all else.
-    std::size_t batchSize = 256;
+    std::size_t batchSize = 1024;
     if (struct rlimit files {}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
         batchSize = std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 2, 1, batchSize);
     constexpr std::int64_t BatchBackupBytes = std::int64_t{256} << 20;

@@ -256,6 +256,26 @@ std::vector<int> syncBatch(const std::vector<PreparedWrite*>& live, bool records
     return errs;
 }
 
+// Puts the records of a batch that made no backups on the storage: each folder's record and its name,
+// and each record of a photo's own, which is far less than all its file system may hold. Gives each
+// photo 0 when its record is synced, else the error.
+std::vector<int> syncRecords(const std::vector<PreparedWrite*>& live, const std::map<std::string, int>& batchRecords) {
+    std::map<std::string, int> folderErrs;
+    for (const auto& [folder, fd] : batchRecords) {
+        int err = ::fdatasync(fd) == 0 ? 0 : errno;
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (err == 0 && (dir < 0 || ::fsync(dir) != 0)) err = errno != 0 ? errno : EIO;
+        if (dir >= 0) ::close(dir);
+        folderErrs[folder] = err;
+    }
+    std::vector<int> errs(live.size(), 0);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (live[i]->inBatchRecord) errs[i] = folderErrs[folderOf(live[i]->path)];
+        else if (!syncIntent(live[i]->path)) errs[i] = errno != 0 ? errno : EIO;
+    }
+    return errs;
+}
+
 // The photo in w holds its new bytes on the storage: its time is given back when asked, its record
 // goes, and what was written is read back through the same descriptor.
 void finishWritten(PreparedWrite& w) {
@@ -483,7 +503,8 @@ void commitUpdates(std::vector<PreparedWrite>& batch) {
     std::map<std::string, int> batchRecords;
     std::set<std::string> keep;  // folders whose batch record must outlive this run
     const std::vector<PreparedWrite*> recorded = writeRecords(live, batchRecords);
-    std::vector<int> errs = syncBatch(recorded, true);
+    const bool backups = std::any_of(recorded.begin(), recorded.end(), [](const PreparedWrite* w) { return w->result.backupMade; });
+    std::vector<int> errs = backups || recorded.size() == 1 ? syncBatch(recorded, true) : syncRecords(recorded, batchRecords);
     std::vector<PreparedWrite*> ready;
     for (std::size_t i = 0; i < recorded.size(); ++i) {
         if (errs[i] == 0) {

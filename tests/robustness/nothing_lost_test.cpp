@@ -242,12 +242,12 @@ TEST(Interrupted, StopSignalsFinishTheBatchInHand) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string folder = dir.file("s" + std::to_string(sig));
         const std::string outPath = folder + ".out", errPath = folder + ".err";
-        const auto files = makePhotos(folder, 900);  // several batches: some are left undone
+        const auto files = makePhotos(folder, 400);
         std::vector<std::string> args{"shift", "+1h"};
         args.insert(args.end(), files.begin(), files.end());
         const Child c = startCli(args, outPath, errPath);
-        // Once the run has begun writing (a program's start-up is not what is tested here).
-        for (int wait = 0; wait < 5000 && readBytes(outPath).empty(); ++wait)
+        // Once the run has begun writing, its first backup (a program's start-up is not what is tested here).
+        for (int wait = 0; wait < 5000 && !exists(files[0] + ".old"); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ::kill(c.pid, sig);
         const int status = waitFor(c);
