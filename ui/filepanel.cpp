@@ -16,6 +16,7 @@
 #include "core/fileio.h"
 #include "project/project_list.h"
 #include "session/session.h"
+#include "ui/filegrid.h"
 #include "ui/filelisting.h"
 #include "ui/folderbrowser.h"
 
@@ -35,6 +36,10 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     File1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     File1_->setUniformItemSizes(true);
     File1_->installEventFilter(this);  // Enter opens the current file as a double-click does
+    fileGrid_ = new FileGrid(File1_, [this](int row) {
+        return QFile::decodeName(QByteArray::fromStdString(
+            joinPath(fileFolder_, File1_->item(row)->data(Qt::UserRole).toByteArray().toStdString())));
+    });
     QPushButton* toevoegen = addButton("Toevoegen", "<<< Toevoegen");
     QPushButton* allesselecteren = addButton("allesselecteren", "Selecteer alles");
     setselectie_ = add("setselectie", new QComboBox(surface));
@@ -58,6 +63,8 @@ QList<QWidget*> FilePanel::tabOrder() const {
 
 QString FilePanel::folderText() const { return FolderBrowser1_->Text(); }
 
+void FilePanel::setThumbnailGrid(bool on) { fileGrid_->setOn(on); }
+
 void FilePanel::applyLanguage() {
     static_cast<QLabel*>(control("Label8"))->setText(text(22));
     static_cast<QAbstractButton*>(control("Toevoegen"))->setText(text(27));
@@ -75,6 +82,7 @@ void FilePanel::applyLanguage() {
 }
 
 void FilePanel::setFileFolder(const QString& folder) {
+    fileGrid_->folderLeft();
     fileFolder_ = toBytes(folder);
     File1_->clear();
     if (fileFolder_.empty()) return;
@@ -83,6 +91,8 @@ void FilePanel::setFileFolder(const QString& folder) {
     const std::string listed = fileFolder_;
     longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
     fillFileList(File1_, names);
+    // A folder is seen from its start, also where the one before was scrolled down.
+    File1_->scrollToTop();
 }
 
 void FilePanel::openPaths(const QStringList& paths) {

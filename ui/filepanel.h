@@ -6,6 +6,7 @@
 
 #include "ui/panel.h"
 
+class FileGrid;
 class FolderBrowser;
 class QComboBox;
 class QListWidget;
@@ -29,6 +30,9 @@ public:
     // The folder File1 lists, as native path bytes, and as the folder box shows it.
     const std::string& fileFolder() const { return fileFolder_; }
     QString folderText() const;
+    // View > "Thumbnails": File1 as a grid of thumbnails with the names under them, or as the list.
+    void setThumbnailGrid(bool on);
+    FileGrid* fileGrid() const { return fileGrid_; }
 
 signals:
     // A photo of the list became the session's shown photo (its type Unknown when it could not be read).
@@ -46,5 +50,6 @@ private:
     FolderBrowser* FolderBrowser1_ = nullptr;
     QListWidget* File1_ = nullptr;
     QComboBox* setselectie_ = nullptr;
+    FileGrid* fileGrid_ = nullptr;
     std::string fileFolder_;
 };
