@@ -1,6 +1,9 @@
 #include "ui/filepanel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 
 #include "core/fileio.h"
 #include "project/project_list.h"
@@ -25,6 +29,16 @@ const QColor PanelGrey(224, 224, 224);
 
 }  // namespace
 
+// One folder listing on a thread of its own. The thread keeps the listing alive; the panel drops its
+// hold when a newer listing takes over, and then only the cancel flag still matters.
+struct FilePanel::Listing {
+    std::string folder;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> found{0};
+    std::vector<FileListName> names;  // written by the thread before done is set
+};
+
 FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surface) {
     addShape("Shape2", PanelGrey);
     addTitle("Label8", "Bestand selectie");
@@ -39,10 +53,24 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     for (int n = 1; n <= 15; ++n) setselectie_->addItem(QString("SET %1").arg(n, 2, 10, QChar('0')));
     setselectie_->setCurrentIndex(-1);
 
+    lister_ = [](const std::string& folder, const WorkControl& c) { return listFileNames(folder, c); };
     connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
     connect(File1_, &QListWidget::itemDoubleClicked, this, &FilePanel::openPhotoFromFileList);
     connect(toevoegen, &QAbstractButton::clicked, this, &FilePanel::addFiles);
     connect(allesselecteren, &QAbstractButton::clicked, this, &FilePanel::selectAllFilesInList);
+}
+
+FilePanel::~FilePanel() {
+    if (listing_) listing_->cancel = true;
+    for (QThread* thread : listers_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void FilePanel::setLister(Lister lister) {
+    lister_ = lister ? std::move(lister)
+                     : [](const std::string& folder, const WorkControl& c) { return listFileNames(folder, c); };
 }
 
 QList<QWidget*> FilePanel::tabOrder() const {
@@ -50,6 +78,14 @@ QList<QWidget*> FilePanel::tabOrder() const {
 }
 
 QString FilePanel::folderText() const { return FolderBrowser1_->Text(); }
+
+QStringList FilePanel::listedPaths() const {
+    QStringList paths;
+    paths.reserve(File1_->count());
+    for (int row = 0; row < File1_->count(); ++row)
+        paths << fromBytes(joinPath(fileFolder_, File1_->item(row)->data(Qt::UserRole).toByteArray().toStdString()));
+    return paths;
+}
 
 void FilePanel::applyLanguage() {
     static_cast<QLabel*>(control("Label8"))->setText(text(22));
@@ -67,13 +103,58 @@ void FilePanel::applyLanguage() {
 
 void FilePanel::setFileFolder(const QString& folder) {
     fileFolder_ = toBytes(folder);
+    if (listing_) listing_->cancel = true;  // its names would be of a folder no longer asked for
+    listing_.reset();
+    selectAllWhenListed_ = false;
     File1_->clear();
     if (fileFolder_.empty()) return;
-    // Listed by the core off the event loop's thread; a cancelled listing shows what it found.
-    std::vector<FileListName> names;
-    const std::string listed = fileFolder_;
-    longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
-    fillFileList(File1_, names);
+
+    auto listing = std::make_shared<Listing>();
+    listing->folder = fileFolder_;
+    QThread* thread = QThread::create([listing, lister = lister_] {
+        WorkControl control;
+        control.cancel = &listing->cancel;
+        control.progress = [&](std::size_t found, std::size_t) { listing->found = found; };
+        try {
+            listing->names = lister(listing->folder, control);
+        } catch (...) {
+            listing->names.clear();  // an unreadable folder lists nothing, as a missing one does
+        }
+        listing->done = true;
+    });
+    listers_.push_back(thread);
+    connect(thread, &QThread::finished, this, [this, thread, listing] {
+        listers_.erase(std::find(listers_.begin(), listers_.end(), thread));
+        thread->deleteLater();
+        if (listing == listing_) showListing(listing);
+    });
+    listing_ = listing;
+    thread->start();
+    // Most folders on a local disk are listed within a few milliseconds: waited for right here, with no
+    // event loop running, the list fills before the next letter is handled.
+    if (thread->wait(longwork::QuickWaitMs)) showListing(listing);
+}
+
+void FilePanel::showListing(const std::shared_ptr<Listing>& listing) {
+    if (listing != listing_) return;
+    listing_.reset();
+    fillFileList(File1_, listing->names);
+    if (selectAllWhenListed_) selectAllFilesInList();
+    selectAllWhenListed_ = false;
+    emit listingFinished();
+}
+
+void FilePanel::finishListing() {
+    const std::shared_ptr<Listing> listing = listing_;
+    if (!listing) return;
+    longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) {
+        while (!listing->done) {
+            if (c.cancelled()) listing->cancel = true;  // what was found so far is shown
+            c.report(listing->found, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    showListing(listing);
 }
 
 void FilePanel::openPaths(const QStringList& paths) {
@@ -82,6 +163,7 @@ void FilePanel::openPaths(const QStringList& paths) {
     const QString folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
     FolderBrowser1_->setText(folder);
     if (fileFolder_ != toBytes(folder)) setFileFolder(folder);  // an unchanged text reports no change
+    finishListing();
     if (first.isDir()) return;
     QListWidgetItem* shown = nullptr;
     for (const QString& path : paths) {
@@ -110,6 +192,7 @@ void FilePanel::openPhotoFromFileList(QListWidgetItem* item) {
 }
 
 void FilePanel::addFiles() {
+    finishListing();
     if (File1_->count() == 0) return;
     QModelIndexList rows = File1_->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -129,6 +212,7 @@ void FilePanel::addFiles() {
 }
 
 void FilePanel::selectAllFilesInList() {
+    if (listing_) selectAllWhenListed_ = true;  // the names are still coming
     if (File1_->count() > 0) File1_->selectAll();
 }
 

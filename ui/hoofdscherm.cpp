@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -270,6 +271,8 @@ void hoofdscherm::connectPanels() {
     connect(filePanel_, &FilePanel::photoOpened, infoPanel_, &InfoPanel::showOpenedPhoto);
     connect(filePanel_, &FilePanel::projectChanged, projectPanel_, &ProjectPanel::reload);
     connect(projectPanel_, &ProjectPanel::entryShown, this, [this] { infoPanel_->showPhotoInfo(state_.Shown.path); });
+    for (Panel* panel : std::initializer_list<Panel*>{infoPanel_, projectPanel_, filePanel_, exportPanel_})
+        connect(panel, &Panel::statusMessage, this, &hoofdscherm::showStatus);
     // A picker opens at its own folder; the export's, before it has one, at the file panel's.
     exportPanel_->setFallbackFolder([this] { return filePanel_->folderText(); });
 
@@ -416,6 +419,17 @@ void hoofdscherm::applySetShift(int set, const std::string& mask) { projectPanel
 const std::string& hoofdscherm::fileFolder() const { return filePanel_->fileFolder(); }
 const std::string& hoofdscherm::shownPicturePath() const { return infoPanel_->shownPicturePath(); }
 
+void hoofdscherm::showStatus(const QString& message) {
+    bodeml_->setText(message);
+    // A screen reader hears the new message as the strip's name changes.
+    bodeml_->setAccessibleName(message);
+    bodeml_->setAccessibleDescription(message);
+    QAccessibleEvent nameChanged(bodeml_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent descriptionChanged(bodeml_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&descriptionChanged);
+}
+
 void hoofdscherm::showReport(const QString& title, const QString& heading, const QStringList& lines) {
     ReportDialog dialog(title, heading, lines, QString::fromStdString(state_.LanguageTable[6]), this);
     dialog.exec();
@@ -454,7 +468,15 @@ void hoofdscherm::openRemarkDialog() {
 void hoofdscherm::openLargeView() {
     if (!Toonfotogroot_) Toonfotogroot_ = new Toonfotogroot(state_, this);
     if (!shownPicturePath().empty()) {
-        Toonfotogroot_->showLargeView(fromBytes(shownPicturePath()));
+        // The arrow keys step through the file list, or through the project when the photo shown is
+        // not in the file list (a project line was clicked).
+        const QString path = fromBytes(shownPicturePath());
+        QStringList steps = filePanel_->listedPaths();
+        if (!steps.contains(path)) {
+            steps.clear();
+            for (const auto& entry : state_.project.ProjectTable) steps << fromBytes(entry.ProjectPath);
+        }
+        Toonfotogroot_->showLargeView(path, steps);
         return;
     }
     // The start picture, drawn large at the screen's device pixels.

@@ -90,6 +90,8 @@ public:
     void chooseTripZone();
     void setCopyFileTimes(bool on);
     void alignSetToGps(int set);
+    // Says how an operation ended in the grey strip at the bottom, where a screen reader reads it too.
+    void showStatus(const QString& message);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const;
     // The path of the picture Image1 shows (empty before the first photo).

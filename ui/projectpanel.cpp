@@ -203,6 +203,7 @@ bool ProjectPanel::saveTo(const QString& name) {
         return false;
     }
     markProjectSaved(name);
+    emit statusMessage(text(186) + " " + name);
     return true;
 }
 
