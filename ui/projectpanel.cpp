@@ -17,6 +17,7 @@
 #include "project/project_list.h"
 #include "project/sets.h"
 #include "session/session.h"
+#include "ui/dialogsupport.h"
 #include "ui/icons.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
@@ -170,6 +171,7 @@ QString ProjectPanel::chooseProjectFile(bool save) {
         opensave_ = new QFileDialog(window());
         opensave_->setObjectName("opensave");
         opensave_->setNameFilter("Kavelora (*.kvo)");
+        closeCompletionWhenFinished(opensave_);
     }
     opensave_->setWindowTitle(text(save ? 11 : 2));
     opensave_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
