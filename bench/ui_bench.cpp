@@ -1,7 +1,7 @@
 // Whole-window speed of the desktop program, timed as the user meets it: start, a large folder listed
 // and added, list operations on a full project, the preview and large view of a 24-megapixel photo,
-// and how late the slide show changes photos. Run offscreen by bench/run; one line per figure, the
-// median of several runs. Every figure runs until the widget that shows the result has painted.
+// how late the slide show changes photos, and a lane of the trip timeline dragged. Run offscreen by
+// bench/run; one line per figure, the median of several runs. Every figure runs until the widget that shows the result has painted.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -13,10 +13,12 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QDir>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -33,6 +35,7 @@
 #include "ui/hoofdscherm.h"
 #include "ui/projectlistmodel.h"
 #include "ui/toonfotogroot.h"
+#include "ui/triptimeline.h"
 
 namespace fs = std::filesystem;
 
@@ -151,6 +154,68 @@ void unsort(kavelora::Declararties& s) {
         s.project.ProjectTable[i].ProjectLine = kavelora::renumberLine(s.project.ProjectTable[i].ProjectLine, static_cast<int>(i) + 1);
 }
 
+// 8. The trip timeline: the longest stall while a lane of 1,000 photos (thumbnails shown) is dragged
+// across the screen with the mouse, one move a frame (median of 3 drags).
+void benchTimelineDrag(const QTemporaryDir& work) {
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath("cache")));
+    const fs::path folder = QFile::encodeName(work.filePath("timeline")).toStdString();
+    fs::create_directories(folder);
+    // One photo a minute from one camera, a hundred from a second one among them.
+    std::vector<std::string> first, second;
+    for (int i = 0; i < 1100; ++i) {
+        kavelora::test::ExifImage img;
+        char name[16], when[20];
+        std::snprintf(name, sizeof name, "t%04d.jpg", i);
+        const int minute = i < 1000 ? i : (i - 1000) * 10 + 3;
+        std::snprintf(when, sizeof when, "2019:08:%02d %02d:%02d:00", 1 + minute / 1440, minute / 60 % 24, minute % 60);
+        img.original = img.digitized = when;
+        QFile f(QString::fromStdString((folder / name).string()));
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(f.fileName()));
+        f.write(QByteArray::fromStdString(kavelora::test::buildJpeg(img).bytes));
+        (i < 1000 ? first : second).push_back(name);
+    }
+    kavelora::Project project;
+    kavelora::addSelectedFiles(project, folder.string(), first, "SET 01");
+    kavelora::addSelectedFiles(project, folder.string(), second, "SET 02");
+
+    kavelora::TripTimeline timeline(project, [](int n) { return QString::number(n); });
+    timeline.resize(1800, 600);
+    timeline.show();
+    if (!QTest::qWaitForWindowExposed(&timeline)) qFatal("timeline not exposed");
+    // Until every thumbnail has come (the cache holds one per photo), and a little longer.
+    QElapsedTimer wait;
+    wait.start();
+    auto made = [&] { return QDir(work.filePath("cache/thumbnails/normal")).entryList(QDir::Files).size(); };
+    while (made() < 1100 && wait.elapsed() < TimeoutMs) QTest::qWait(50);
+    QTest::qWait(500);
+    if (made() < 1100) std::printf("  (only %lld of 1100 thumbnails came)\n", static_cast<long long>(made()));
+
+    kavelora::TimelineLane* lane = timeline.lane(1);
+    QWidget* grip = lane->photos[lane->photos.size() / 2];
+    auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(grip->mapFromGlobal(global)), QPointF(global), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(grip, &event);
+    };
+    constexpr int StallRuns = 3;
+    std::vector<double> v;
+    for (int r = 0; r < StallRuns; ++r) {
+        const QPoint start = grip->mapToGlobal(grip->rect().center());
+        settle();
+        v.push_back(longestStall([&] {
+            send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+            for (int step = 1; step <= 60; ++step) {
+                send(QEvent::MouseMove, start + QPoint(step * 8, 0), Qt::LeftButton);
+                QTest::qWait(16);
+            }
+            send(QEvent::MouseButtonRelease, start + QPoint(480, 0), Qt::NoButton);
+        }));
+        if (timeline.pendingSeconds() <= 0) std::printf("  (the lane did not move)\n");
+        timeline.cancelMove();
+    }
+    reportStall(qPrintable(QString("stall: drag a lane of %1 photos").arg(lane->photos.size())), v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -163,6 +228,11 @@ int main(int argc, char** argv) {
     app.installEventFilter(watch);
     const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
     fs::create_directories(programFolder);
+    // "ui_bench timeline" times the timeline alone.
+    if (QCoreApplication::arguments().contains("timeline")) {
+        benchTimelineDrag(work);
+        return 0;
+    }
 
     // 1. Start: the window built, shown and painted. The first one includes the application object.
     std::vector<double> starts;
@@ -411,5 +481,7 @@ int main(int argc, char** argv) {
         v.push_back(longestStall([&] { click(&w, "bExport"); }));
     }
     reportStall(qPrintable(QString("stall: export %1 entries").arg(s.project.EntryCount())), v);
+
+    benchTimelineDrag(work);
     return 0;
 }

@@ -171,6 +171,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[173] = "Skip those";
         t[174] = "The disk is full; the export stopped. Complete copies:";
         t[175] = "The last complete copy:";
+        // Adding photos, a file that cannot be read, a loaded project's missing photos, and a project
+        // line's corrected date.
+        t[180] = "%1 not added: a project holds at most 9,999 photos";
+        t[181] = "%1 already in the project";
+        t[182] = "Cannot read this file";
+        t[183] = "Photos of this project missing: %1. Look for them in another folder, under the same names?";
+        t[184] = "Corrected: %1 (%2)";
         // The grey strip's messages, and the help page's sections on what the program has learnt since.
         t[185] = "Export cancelled";
         t[186] = "Project saved:";

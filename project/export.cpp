@@ -293,6 +293,34 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
             if (progress.cancel && progress.cancel->load()) stop = true;
         },
         control);
+    // Copies finished out of order may have taken the space the failed one needed, and they were
+    // removed again: the failed entry and those after it are tried once more, one at a time, so the
+    // series is as long as the disk allows, not as long as the threads happened to leave it.
+    for (int i = report.stoppedAt; report.outOfSpace && i < total; ++i) {
+        if (progress.cancel && progress.cancel->load()) {
+            report.outOfSpace = false;
+            report.cancelled = true;
+            report.stoppedAt = i;
+            return report;
+        }
+        EntryOutcome o = exportEntry(project, i, options, sources, tripOffset);
+        if (o.noSpace) {
+            report.stoppedAt = i;
+            return report;
+        }
+        if (o.reason.empty()) {
+            ++report.copied;
+            report.copies.push_back({i, std::move(o.dest)});
+        } else {
+            report.skipped.push_back({i, project.ProjectTable[std::size_t(i)].ProjectPath, std::move(o.reason)});
+        }
+        if (progress.afterCopy) progress.afterCopy(i + 1, total);
+        if (i + 1 == total) {
+            report.outOfSpace = false;
+            report.stoppedAt = -1;
+            return report;
+        }
+    }
     if (!report.outOfSpace && done < static_cast<std::size_t>(total)) {
         report.cancelled = true;
         report.stoppedAt = static_cast<int>(done);

@@ -1,7 +1,9 @@
 #include "project/project_list.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
+#include <unordered_set>
 
 #include "core/fileio.h"
 #include "metadata/exif_reader.h"
@@ -48,6 +50,13 @@ std::string fractionDigits(std::string_view text) {
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     while (end > 0 && text[end - 1] == '0') --end;
     return std::string(text.substr(0, end));
+}
+
+// Every line where it was.
+LineOrigins unmoved(const Project& s) {
+    LineOrigins from(static_cast<std::size_t>(s.EntryCount()));
+    std::iota(from.begin(), from.end(), 0);
+    return from;
 }
 
 }  // namespace
@@ -104,8 +113,6 @@ std::string renumberLine(std::string_view line, int number) {
 void swapEntries(Project& s, int a) {
     auto& t = s.ProjectTable;
     if (a < 0 || a + 1 >= static_cast<int>(t.size())) return;
-    // Selection marks belong to the positions of the list, not to the entries.
-    std::swap(t[a].Selected, t[a + 1].Selected);
     std::swap(t[a], t[a + 1]);
     t[a].ProjectLine = renumberLine(t[a].ProjectLine, a + 1);
     t[a + 1].ProjectLine = renumberLine(t[a + 1].ProjectLine, a + 2);
@@ -127,6 +134,20 @@ int addSelectedFiles(Project& s, const std::string& folder, const std::vector<st
     for (std::size_t i = 0; i < read.size(); ++i)
         s.ProjectTable.push_back(makeEntry(s.EntryCount() + 1, setName, pathOf(i), fileNames[i], read[i]));
     return static_cast<int>(done);
+}
+
+FilesToAdd filesNotInProject(const Project& s, const std::string& folder, const std::vector<std::string>& fileNames) {
+    const auto normal = [](const std::string& path) { return std::filesystem::path(path).lexically_normal().native(); };
+    std::unordered_set<std::string> held;
+    held.reserve(s.ProjectTable.size() + fileNames.size());
+    for (const ProjectEntry& e : s.ProjectTable) held.insert(normal(e.ProjectPath));
+    FilesToAdd out;
+    for (const std::string& name : fileNames) {
+        // A name given twice is one photo too.
+        if (held.insert(normal(folder.empty() ? name : joinPath(folder, name))).second) out.names.push_back(name);
+        else ++out.alreadyInProject;
+    }
+    return out;
 }
 
 void showClipsOnTripZone(const Project& s, std::vector<PhotoMetadata>& added) {
@@ -160,33 +181,36 @@ void deleteSelectedEntries(Project& s) {
     for (std::size_t j = from; j < t.size(); ++j) t[j].ProjectLine = renumberLine(t[j].ProjectLine, int(j) + 1);
 }
 
-void moveSelectedUp(Project& s) {
+LineOrigins moveSelectedUp(Project& s) {
     auto& t = s.ProjectTable;
+    LineOrigins from = unmoved(s);
     for (int i = 1; i < static_cast<int>(t.size()); ++i) {
         if (!t[i].Selected) continue;
         swapEntries(s, i - 1);
-        t[i].Selected = false;
-        t[i - 1].Selected = true;
+        std::swap(from[i - 1], from[i]);
     }
+    return from;
 }
 
-void moveSelectedDown(Project& s) {
+LineOrigins moveSelectedDown(Project& s) {
     auto& t = s.ProjectTable;
+    LineOrigins from = unmoved(s);
     for (int i = static_cast<int>(t.size()) - 2; i >= 0; --i) {
         if (!t[i].Selected) continue;
         swapEntries(s, i);
-        t[i].Selected = false;
-        t[i + 1].Selected = true;
+        std::swap(from[i], from[i + 1]);
     }
+    return from;
 }
 
 // The order of an exchange sort that swaps neighbours only on a strictly greater key is the stable
 // order on the key; it is computed here in O(n log n). An exchange sort swaps exactly the pairs that
 // stand inverted, so a line is rewritten (and renumbered) exactly when some line before it has a
 // greater key or some line after it a smaller one; a line in no inverted pair keeps its text.
-void sortOnDate(Project& s, const std::function<void()>& afterPass, const SubsecReader& subsecOf) {
+LineOrigins sortOnDate(Project& s, const std::function<void()>& afterPass, const SubsecReader& subsecOf) {
     auto& t = s.ProjectTable;
     const std::size_t n = t.size();
+    LineOrigins from = unmoved(s);
     if (n >= 2) {
         std::vector<std::string_view> keys(n);
         for (std::size_t i = 0; i < n; ++i) keys[i] = sortKey(t[i].ProjectLine);
@@ -233,14 +257,14 @@ void sortOnDate(Project& s, const std::function<void()>& afterPass, const Subsec
                 ProjectEntry e = std::move(t[order[p]]);
                 if (moves[order[p]]) e.ProjectLine = renumberLine(e.ProjectLine, int(p) + 1);
                 sorted.push_back(std::move(e));
+                from[p] = static_cast<int>(order[p]);
             }
-            // The selection marks stay with the positions: the sort sets none and clears none.
-            for (std::size_t p = 0; p < n; ++p) sorted[p].Selected = t[p].Selected;
             t = std::move(sorted);
         }
     }
     // The work is no longer done in passes; pending events run once, as after a single pass.
     if (afterPass) afterPass();
+    return from;
 }
 
 void selectAllEntries(Project& s) {

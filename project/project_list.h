@@ -16,7 +16,11 @@ namespace kavelora {
 std::string formatListLine(int number, std::string_view setName, std::string_view dateTimeOriginal,
                            std::string_view fileName);
 std::string renumberLine(std::string_view line, int number);
+// Exchanges the entries at a and a + 1 (their selection marks with them) and renumbers both lines.
 void swapEntries(Project& s, int a);
+
+// Where the lines of a reordering came from: line p afterwards was line from[p] before.
+using LineOrigins = std::vector<int>;
 
 // Adds the named files of folder in the given order with the set text ("SET 01".."SET 15"; empty means
 // "SET 01"). Each path is folder + "/" + name (the name alone when folder is empty). Reads each file's
@@ -25,6 +29,14 @@ void swapEntries(Project& s, int a);
 // files to add); a cancelled add keeps the entries added so far, in order, and adds none after them.
 int addSelectedFiles(Project& s, const std::string& folder, const std::vector<std::string>& fileNames,
                      std::string_view setText, const WorkControl& control = {});
+// The files of folder that the project does not hold yet, in the given order, and how many it holds
+// already. A photo is the same when its path is, after "." and ".." and doubled slashes are taken out.
+struct FilesToAdd {
+    std::vector<std::string> names;
+    int alreadyInProject = 0;
+};
+FilesToAdd filesNotInProject(const Project& s, const std::string& folder, const std::vector<std::string>& fileNames);
+
 // Shows the clips among photos about to be added on the project's zone (reading the project's photos
 // again only when a clip is among them and the zone is auto).
 void showClipsOnTripZone(const Project& s, std::vector<PhotoMetadata>& added);
@@ -33,8 +45,9 @@ void showClipsOnTripZone(const Project& s, std::vector<PhotoMetadata>& added);
 ProjectEntry makeEntry(int number, std::string_view setName, const std::string& path, std::string_view name,
                        const PhotoMetadata& meta);
 void deleteSelectedEntries(Project& s);
-void moveSelectedUp(Project& s);
-void moveSelectedDown(Project& s);
+// Each selected line moves one place up (down); its selection mark goes with it.
+LineOrigins moveSelectedUp(Project& s);
+LineOrigins moveSelectedDown(Project& s);
 // The SubSecTimeOriginal of an entry's photo ("" when it has none).
 using SubsecReader = std::function<std::string(const ProjectEntry&)>;
 
@@ -44,10 +57,10 @@ bool naturalLess(std::string_view a, std::string_view b);
 // Sorts on the 23-character date-and-time key of the lines (positions 22-44); lines of the same key
 // are ordered by their photos' sub-seconds as a decimal fraction, then by file name in natural order,
 // else they keep their order: the order of an exchange sort of neighbours that swaps a pair standing
-// in the wrong order, in O(n log n). Lines that move are renumbered; selection marks stay with the
-// positions. afterPass, when given, runs once at the end (the window lets pending events run there).
+// in the wrong order, in O(n log n). Lines that move are renumbered; selection marks go with their
+// lines. afterPass, when given, runs once at the end (the window lets pending events run there).
 // subsecOf reads the sub-seconds (default: from the photo's file; only photos of tied lines are read).
-void sortOnDate(Project& s, const std::function<void()>& afterPass = {}, const SubsecReader& subsecOf = {});
+LineOrigins sortOnDate(Project& s, const std::function<void()>& afterPass = {}, const SubsecReader& subsecOf = {});
 void selectAllEntries(Project& s);
 void deselectAllEntries(Project& s);
 }  // namespace kavelora

@@ -55,7 +55,8 @@ for f in /usr/bin/kavelora /usr/bin/kavelora-cli /usr/share/kavelora/KaveloraNL.
          /usr/share/metainfo/kavelora.metainfo.xml /usr/share/man/man1/kavelora.1.gz \
          /usr/share/man/man1/kavelora-cli.1.gz /usr/share/bash-completion/completions/kavelora-cli \
          /usr/share/doc/kavelora/copyright /usr/share/doc/kavelora/changelog.Debian.gz \
-         /usr/share/doc/kavelora/README.md; do
+         /usr/share/doc/kavelora/README.md /usr/share/doc/kavelora/ARCHITECTURE.md \
+         /usr/share/doc/kavelora/docs/timeline.png; do
     grep -qx "$f" "$work/files" || fail "not in the package: $f"
 done
 grep '[^/]$' "$work/files"

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
 
@@ -51,11 +53,16 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     QPushButton* allesselecteren = addButton("allesselecteren", "Selecteer alles");
     setselectie_ = add("setselectie", new QComboBox(surface));
     for (int n = 1; n <= 15; ++n) setselectie_->addItem(QString("SET %1").arg(n, 2, 10, QChar('0')));
-    setselectie_->setCurrentIndex(-1);
+    // "<<< Add" puts photos in SET 01 until another set is chosen, and the drop-down says so.
+    setselectie_->setCurrentIndex(0);
 
     lister_ = [](const std::string& folder, const WorkControl& c) { return listFileNames(folder, c); };
     connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
-    connect(File1_, &QListWidget::itemDoubleClicked, this, &FilePanel::openPhotoFromFileList);
+    // A click shows the photo (a double click too, once: its second press is no click). Clicks with
+    // Ctrl or Shift only choose files to add.
+    connect(File1_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        if (!(QApplication::keyboardModifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) openPhotoFromFileList(item);
+    });
     connect(toevoegen, &QAbstractButton::clicked, this, &FilePanel::addFiles);
     connect(allesselecteren, &QAbstractButton::clicked, this, &FilePanel::selectAllFilesInList);
 }
@@ -98,6 +105,8 @@ void FilePanel::applyLanguage() {
     control("Shape2")->setAccessibleName(text(22));
     File1_->setAccessibleName(text(44));
     setselectie_->setAccessibleName(text(95));
+    // A screen reader on Linux names the box by the set it holds; what the box is for goes with it.
+    setselectie_->setAccessibleDescription(text(95));
     FolderBrowser1_->setAccessibleNames(text(48), text(9));
 }
 
@@ -200,15 +209,30 @@ void FilePanel::addFiles() {
     names.reserve(rows.size());
     for (const QModelIndex& index : rows) names.push_back(index.data(Qt::UserRole).toByteArray().toStdString());
     if (names.empty()) return;
-    // The reads run off the event loop's thread on a copy of the project, which the list keeps showing
-    // meanwhile; the copy, with the files added so far when cancelled, then becomes the project.
-    Project work = state_.project;
-    const std::string set = setselectie_->currentText().toStdString();
-    longwork::run(window(), longWorkTexts(64, 67), [&](const WorkControl& c) {
-        addSelectedFiles(work, fileFolder_, names, set, c);
-    });
-    state_.project = std::move(work);
-    emit projectChanged();
+    // A photo the project holds already is not added again; the project ends at MaxEntries.
+    const FilesToAdd toAdd = filesNotInProject(state_.project, fileFolder_, names);
+    const int room = std::max(0, MaxEntries - state_.project.EntryCount());
+    const int beyond = std::max(0, static_cast<int>(toAdd.names.size()) - room);
+    if (!toAdd.names.empty() && room > 0) {
+        // The reads run off the event loop's thread on a copy of the project, which the list keeps
+        // showing meanwhile; the copy, with the files added so far when cancelled, then becomes the project.
+        Project work = state_.project;
+        const std::string set = setselectie_->currentText().toStdString();
+        longwork::run(window(), longWorkTexts(64, 67), [&](const WorkControl& c) {
+            addSelectedFiles(work, fileFolder_, toAdd.names, set, c);
+        });
+        state_.project = std::move(work);
+        emit projectChanged();
+    }
+    QStringList said;
+    if (beyond > 0) said << text(180).replace("%1", QString::number(beyond));
+    if (toAdd.alreadyInProject > 0) said << text(181).replace("%1", QString::number(toAdd.alreadyInProject));
+    if (said.isEmpty()) return;
+    QMessageBox box(beyond > 0 ? QMessageBox::Warning : QMessageBox::Information, window()->windowTitle(),
+                    said.join("\n"), QMessageBox::NoButton, window());
+    box.setObjectName("addreport");
+    box.addButton(text(6), QMessageBox::AcceptRole)->setObjectName("addreportok");
+    box.exec();
 }
 
 void FilePanel::selectAllFilesInList() {

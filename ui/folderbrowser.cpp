@@ -29,7 +29,8 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent) {
     txtFolder_->setFrame(false);
     cmdBrowse_ = new QToolButton(this);
     cmdBrowse_->setObjectName("cmdBrowse");
-    cmdBrowse_->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab after the text box (Space opens the picker); a click leaves the focus in the box.
+    cmdBrowse_->setFocusPolicy(Qt::TabFocus);
     cmdBrowse_->setIcon(kavelora::kaveloraIcon(kavelora::IconKind::Folder));
     cmdBrowse_->setIconSize(QSize(16, 16));
     cmdBrowse_->resize(buttonWidthPixels(this), height());

@@ -1,5 +1,8 @@
 #include "ui/fprogress.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFrame>
@@ -11,7 +14,60 @@
 #include <algorithm>
 #include <memory>
 
+#include "ui/accessibility.h"
 #include "ui/dialogsupport.h"
+
+namespace {
+
+class ProgressTrackAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressTrackAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::ProgressBar) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value) return QString::number(percent()) + "%";
+        return QAccessibleWidget::text(t);
+    }
+    QVariant currentValue() const override { return track()->done(); }
+    void setCurrentValue(const QVariant&) override {}
+    QVariant maximumValue() const override { return std::max(1, track()->total()); }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    const ProgressTrack* track() const { return static_cast<const ProgressTrack*>(widget()); }
+    int percent() const {
+        const int total = track()->total();
+        return total > 0 ? int(100LL * track()->done() / total) : 0;
+    }
+};
+
+QAccessibleInterface* progressTrackFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("ProgressTrack") && object && object->isWidgetType())
+        return new ProgressTrackAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+ProgressTrack::ProgressTrack(QWidget* parent) : QFrame(parent) {
+    static const bool installed = [] {
+        QAccessible::installFactory(progressTrackFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void ProgressTrack::setProgress(int done, int total) {
+    if (done == done_ && total == total_) return;
+    done_ = done;
+    total_ = total;
+    QAccessibleValueChangeEvent event(this, done);
+    QAccessible::updateAccessibility(&event);
+}
 
 fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::function<std::string()> baseName)
     : QDialog(mainWindow), state_(state), mainWindow_(mainWindow), baseName_(std::move(baseName)) {
@@ -28,7 +84,7 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
     lProgress_->setObjectName("lProgress");
     place(lProgress_, 240, 180, 4800, 255);
 
-    shape1_ = new QFrame(this);
+    shape1_ = new ProgressTrack(this);
     shape1_->setObjectName("Shape1");
     shape1_->setFrameShape(QFrame::Box);
     shape1_->setLineWidth(1);
@@ -43,6 +99,7 @@ fProgress::fProgress(kavelora::Declararties& state, QWidget* mainWindow, std::fu
     shape2_->setPalette(fill);
     shape2_->setGeometry(shape1_->x(), shape1_->y(), 1, shape1_->height());
     shape2_->raise();
+    kavelora::markDecorative(shape2_);
 
     bCancel_ = new QPushButton("Cancel", this);
     bCancel_->setObjectName("bCancel");
@@ -59,7 +116,9 @@ void fProgress::showEvent(QShowEvent* event) {
     }
     centreOverMainWindow(this, mainWindow_);
     shape2_->resize(1, shape1_->height());
+    shape1_->setProgress(0, state_.project.EntryCount());
     lProgress_->setText(QString::fromStdString(state_.LanguageTable[54]));
+    shape1_->setAccessibleName(lProgress_->text());
     bCancel_->setText(QString::fromStdString(state_.LanguageTable[8]));
     bCancel_->setEnabled(true);
     setWindowTitle(QString::fromStdString(state_.LanguageTable[55]));
@@ -92,6 +151,7 @@ void fProgress::runExport() {
         state_.ExportIndex = std::max(0, done.load(std::memory_order_relaxed) - 1);
         shape2_->resize(kavelora::progressBarWidth(state_.ExportIndex, shape1_->width(), state_.ExportTotal),
                         shape1_->height());
+        shape1_->setProgress(done.load(std::memory_order_relaxed), total);
     };
     state_.ExportActive = true;
     std::unique_ptr<QThread> thread(QThread::create([&] {
@@ -121,6 +181,7 @@ void fProgress::requestCancel() {
     cancel_ = true;
     bCancel_->setEnabled(false);
     lProgress_->setText(QString::fromStdString(state_.LanguageTable[69]));
+    shape1_->setAccessibleName(lProgress_->text());
 }
 
 // Escape and the close button act as Cancel: the window goes when the export has stopped.

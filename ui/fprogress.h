@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFrame>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -13,9 +14,24 @@
 #include "project/export.h"
 #include "session/declararties.h"
 
-class QFrame;
 class QLabel;
 class QPushButton;
+
+// The frame of the export's bar. The filled part is drawn by a widget of its own on top; to a screen
+// reader the frame is the bar: a progress bar whose value is the number of copies made of the total.
+class ProgressTrack : public QFrame {
+    Q_OBJECT
+public:
+    explicit ProgressTrack(QWidget* parent);
+    // Sets the copies made and the total, and tells assistive technology when the value changed.
+    void setProgress(int done, int total);
+    int done() const { return done_; }
+    int total() const { return total_; }
+
+private:
+    int done_ = 0;
+    int total_ = 0;
+};
 
 class fProgress : public QDialog {
     Q_OBJECT
@@ -47,7 +63,7 @@ private:
     bool pending_ = false;
     bool skipExisting_ = false;
     QLabel* lProgress_ = nullptr;
-    QFrame* shape1_ = nullptr;
+    ProgressTrack* shape1_ = nullptr;
     QFrame* shape2_ = nullptr;
     QPushButton* bCancel_ = nullptr;
     std::atomic<bool> cancel_{false};

@@ -25,6 +25,7 @@
 #include "i18n/language_folders.h"
 #include "session/options.h"
 #include "session/settings.h"
+#include "ui/accessibility.h"
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/exportpanel.h"
@@ -57,6 +58,7 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     setObjectName("hoofdscherm");
     setWindowTitle("Kavelora 1.0");
     setWindowIcon(kavelora::windowIcon());
+    kavelora::installAccessibility();
     buildPanels();
     buildMenus();
     connectPanels();
@@ -84,6 +86,8 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     connect(projectPanel_, &ProjectPanel::projectStateChanged, this, &hoofdscherm::updateTitle);
     // The project the start left (empty, with its set masks) is nothing to save.
     projectPanel_->markProjectSaved(QString());
+    // Work starts by choosing a folder: the keyboard starts in the file panel's folder box.
+    filePanel_->tabOrder().front()->setFocus(Qt::OtherFocusReason);
 }
 
 hoofdscherm::~hoofdscherm() = default;
@@ -270,7 +274,10 @@ void hoofdscherm::connectPanels() {
     connect(infoPanel_, &InfoPanel::photoShown, this, &hoofdscherm::updateRestoreAction);
     connect(filePanel_, &FilePanel::photoOpened, infoPanel_, &InfoPanel::showOpenedPhoto);
     connect(filePanel_, &FilePanel::projectChanged, projectPanel_, &ProjectPanel::reload);
-    connect(projectPanel_, &ProjectPanel::entryShown, this, [this] { infoPanel_->showPhotoInfo(state_.Shown.path); });
+    connect(projectPanel_, &ProjectPanel::entryShown, this, [this] {
+        infoPanel_->showPhotoInfo(state_.Shown.path);
+        infoPanel_->showEntryCorrection(projectPanel_->currentRow());
+    });
     for (Panel* panel : std::initializer_list<Panel*>{infoPanel_, projectPanel_, filePanel_, exportPanel_})
         connect(panel, &Panel::statusMessage, this, &hoofdscherm::showStatus);
     // A picker opens at its own folder; the export's, before it has one, at the file panel's.

@@ -88,6 +88,7 @@ void hoofdscherm::editOriginalDate() {
         e.ProjectShift = state_.ChangeMask;
         rewriteLineTimestamp(e.ProjectLine, state_.ChangeResult);
         projectPanel_->lineChanged(entry);
+        infoPanel_->showEntryCorrection(entry);
     } else {
         infoPanel_->updateSaveButton();
     }
@@ -118,6 +119,8 @@ void hoofdscherm::shiftSetMask() {
     state_.ChangeTarget = caller == ChangeSet ? ChangeNone : caller;
     if (!accepted) return;
     applySetShift(set, state_.ChangeMask);
+    // A line of the project shown: its correction follows the set's new shift.
+    if (state_.ChangeTarget == ChangeEntry) infoPanel_->showEntryCorrection(projectPanel_->currentRow());
 }
 
 void hoofdscherm::alignSets() {

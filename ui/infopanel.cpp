@@ -14,7 +14,10 @@
 #include "i18n/language.h"
 #include "metadata/quicktime_dates.h"
 #include "metadata/remark_text.h"
+#include "project/sets.h"
+#include "session/change_values.h"
 #include "session/session.h"
+#include "ui/accessibility.h"
 #include "ui/fittedtext.h"
 #include "ui/icons.h"
 #include "ui/picturedecoder.h"
@@ -55,7 +58,8 @@ InfoPanel::InfoPanel(Declararties& state, QWidget* surface) : Panel(state, surfa
         QLabel* c = addLabel(captionName, caption);
         c->setFont(captionFont);
         c->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        QLabel* v = addLabel(valueName, ":");
+        auto* v = add(valueName, new CaptionedValueLabel(c, surface));
+        v->setText(":");
         v->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         v->setTextFormat(Qt::PlainText);
         return v;
@@ -73,6 +77,12 @@ InfoPanel::InfoPanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     Image1_->setAlignment(Qt::AlignCenter);
     Image1_->setCursor(Qt::PointingHandCursor);
     Image1_->installEventFilter(this);
+    // A file that cannot be read says so where its picture would be.
+    Image1_->setWordWrap(true);
+    datcorl_ = addLabel("datcorl", "");
+    datcorl_->setAlignment(Qt::AlignCenter);
+    datcorl_->setTextFormat(Qt::PlainText);
+    datcorl_->hide();  // until a line of the project with a corrected date is shown
     fabricantl_ = valueLine("lfabrikant", "Fabrikant", "fabricantl");
     modell_ = valueLine("lmodel", "Model", "modell");
     sizel_ = valueLine("llengtebreedte", "Lengte x breedte", "sizel");
@@ -152,9 +162,13 @@ void InfoPanel::applyLanguage() {
     editdatorg_->setAccessibleName(text(93) + " " + text(90));
     editdatdig_->setAccessibleName(text(93) + " " + text(91));
     editomschr_->setAccessibleName(text(93) + " " + text(36));
-    // A value line is read with its caption: "Model: EOS 5D".
-    for (int i = 0; i < 6; ++i)
-        control(Values[i])->setAccessibleName(static_cast<QLabel*>(control(Captions[i]))->text());
+    // A value line is read with its caption and its value, "Model: EOS 5D" (nameByCaptions named it by
+    // its text alone).
+    for (const char* name : Values) {
+        auto* value = static_cast<CaptionedValueLabel*>(control(name));
+        value->setAccessibleName(QString());
+        value->announceName();
+    }
     fitCaptions();
 }
 
@@ -163,7 +177,16 @@ void InfoPanel::showPhotoInfo(const std::string& path) {
     const auto& found = state_.Shown.found;
     // A photo newly shown has no unsaved change: "Save photo" waits for an edit of this photo.
     savefotobutton_->setEnabled(false);
-    loadPreview(path);
+    setCorrection(QString());
+    if (state_.Shown.readable && state_.Shown.type != FileType::Unknown) {
+        loadPreview(path);
+        Image1_->setAccessibleDescription(QString());
+    } else {
+        // Nothing of the photo shown before stays: not its picture, not its values.
+        shownPicture_.clear();
+        Image1_->setText(text(182));
+        Image1_->setAccessibleDescription(text(182));
+    }
     bestnaaml_->setText(fromBytes(path));
     bestnaaml_->setAccessibleDescription(bestnaaml_->text());
     // Exif texts are Latin-1; a clip's metadata keys are UTF-8.
@@ -185,11 +208,31 @@ void InfoPanel::showPhotoInfo(const std::string& path) {
     emit photoShown();
 }
 
-void InfoPanel::showOpenedPhoto(const std::string& path) {
-    if (state_.Shown.type != FileType::Unknown)
-        showPhotoInfo(path);
-    else
-        savefotobutton_->setEnabled(false);  // the edit belonged to the photo shown before
+void InfoPanel::showOpenedPhoto(const std::string& path) { showPhotoInfo(path); }
+
+void InfoPanel::showEntryCorrection(int row) {
+    setCorrection(QString());
+    if (row < 0 || row >= state_.project.EntryCount()) return;
+    const ProjectEntry& e = state_.project.ProjectTable[static_cast<std::size_t>(row)];
+    const std::string corrected = correctedTimestamp(state_.project, row);
+    if (corrected == last19(e.ProjectDate)) return;
+    // The shifts as "+02:07:00": the entry's own, then its set's with the set's name.
+    const std::string& year = state_.LanguageTable[80];
+    const std::string& month = state_.LanguageTable[81];
+    const QString none = QString::fromStdString(maskEffectText(BlankMask, year, month));
+    QStringList shifts;
+    const QString own = QString::fromStdString(maskEffectText(e.ProjectShift, year, month));
+    if (own != none) shifts << own;
+    const int set = entrySetNumber(e);
+    const QString ofSet = QString::fromStdString(maskEffectText(state_.project.SetShift[std::size_t(set)], year, month));
+    if (set > 0 && ofSet != none) shifts << QString("SET %1 ").arg(set, 2, 10, QChar('0')) + ofSet;
+    setCorrection(text(184).replace("%1", QString::fromLatin1(corrected)).replace("%2", shifts.join(", ")));
+}
+
+void InfoPanel::setCorrection(const QString& line) {
+    datcorl_->setText(line);
+    datcorl_->setAccessibleName(line);
+    datcorl_->setVisible(!line.isEmpty());
 }
 
 void InfoPanel::showDates() {

@@ -21,11 +21,14 @@ public:
     void applyLanguage() override;
     QList<QWidget*> tabOrder() const override;
 
-    // Shows the session's shown photo, read from path, with no pending change.
+    // Shows the session's shown photo, read from path, with no pending change; a file that could not be
+    // read shows that in place of the preview, and no values.
     void showPhotoInfo(const std::string& path);
-    // A photo opened from the file list: shown when it could be read; otherwise the panel keeps what it
-    // showed, without the edit that belonged to it.
+    // A photo opened from the file list.
     void showOpenedPhoto(const std::string& path);
+    // Under the preview: the corrected date of the project line row (its own mask, then its set's) and
+    // the shifts that make it, when they move it; nothing otherwise.
+    void showEntryCorrection(int row);
     // The date lines anew from the session's shown dates, after an edit.
     void showDates();
     // "Save photo" is on while the shown photo has a pending change of its own.
@@ -53,9 +56,11 @@ protected:
 private:
     void fitCaptions();
     void loadPreview(const std::string& path);
+    void setCorrection(const QString& line);
 
     QLabel* bestnaaml_ = nullptr;
     QLabel* Image1_ = nullptr;
+    QLabel* datcorl_ = nullptr;
     QLabel* fabricantl_ = nullptr;
     QLabel* modell_ = nullptr;
     QLabel* sizel_ = nullptr;

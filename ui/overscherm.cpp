@@ -13,6 +13,7 @@
 
 #include "core/install_location.h"
 #include "i18n/language.h"
+#include "ui/accessibility.h"
 #include "ui/dialogsupport.h"
 #include "ui/icons.h"
 
@@ -144,6 +145,8 @@ overscherm::overscherm(kavelora::Declararties& state, QWidget* mainWindow)
     frame->setObjectName("Shape1");
     frame->setGeometry(rect());
     frame->raise();
+    kavelora::markDecorative(frame);
+    logoover_->setAccessibleName(TitleLine);
 
     openLink_ = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 }
@@ -162,10 +165,14 @@ void overscherm::setTexts() {
     Label3_->setText(entry(50) + ": " + QString::fromUtf8(kavelora::MakerName));
     setLinkLine(entry(51) + " " + breakablePath(pageAddress().toLocalFile()) + ".");
     Command1_->setText(entry(6));
+    // The dialog has no title bar; its title is what a screen reader says on opening it.
+    setWindowTitle(entry(5));
 }
 
 void overscherm::setLinkLine(const QString& text) {
     Label4_->setText(text);
+    // Read without the break points of the path.
+    Label4_->setAccessibleName(QString(text).remove(QChar(0x200B)));
     // A long link line (a translation, a deep install folder) gets a smaller font rather than being cut.
     QFont f = font();
     for (qreal size = f.pointSizeF(); size >= 6.0; size -= 0.5) {

@@ -42,7 +42,8 @@ QImage scaledTo(const QImage& image, const QSize& size) {
 
 FileType typeOf(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return FileType::Unknown;
+    // Unbuffered: a buffered file would read 16 KiB to hand out these 64 bytes.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return FileType::Unknown;
     const QByteArray head = file.read(64);
     return sniffFileType(Bytes(reinterpret_cast<const std::uint8_t*>(head.constData()), static_cast<std::size_t>(head.size())));
 }

@@ -63,6 +63,23 @@ void ProjectListModel::reload() {
     marksChanged();
 }
 
+void ProjectListModel::reorder(const std::vector<int>& from) {
+    const int n = state_.project.EntryCount();
+    if (static_cast<int>(from.size()) != n) {
+        reload();
+        return;
+    }
+    std::vector<int> to(from.size());
+    for (int p = 0; p < n; ++p) to[static_cast<std::size_t>(from[p])] = p;
+    applyingMarks_ = true;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    for (const QModelIndex& old : persistentIndexList())
+        changePersistentIndex(old, old.row() < n ? index(to[static_cast<std::size_t>(old.row())]) : QModelIndex());
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    applyingMarks_ = false;
+    marksChanged();
+}
+
 void ProjectListModel::lineChanged(int row) {
     if (row >= 0 && row < state_.project.EntryCount()) emit dataChanged(index(row), index(row), {Qt::DisplayRole});
 }

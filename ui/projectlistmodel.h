@@ -2,6 +2,8 @@
 // The selection of the view and the entries' Selected marks mirror each other both ways.
 #pragma once
 
+#include <vector>
+
 #include <QAbstractListModel>
 
 #include "session/declararties.h"
@@ -23,6 +25,9 @@ public:
     // The rows changed in number or order: show them anew and put the marks on the view. The current
     // line keeps its position, as a list box keeps its index.
     void reload();
+    // The rows were put in another order, the same ones: line p was line from[p] before. The current
+    // line follows its photo, and the marks (which went with their entries) are put on the view.
+    void reorder(const std::vector<int>& from);
     // Only marks changed: put them on the view.
     void marksChanged();
     // The line of row changed.

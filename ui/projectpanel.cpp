@@ -14,10 +14,12 @@
 #include <QToolButton>
 
 #include "project/project_file.h"
+#include "project/missing_photos.h"
 #include "project/project_list.h"
 #include "project/sets.h"
 #include "session/session.h"
 #include "ui/dialogsupport.h"
+#include "ui/folderbrowser.h"
 #include "ui/icons.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
@@ -124,20 +126,14 @@ void ProjectPanel::deleteEntries() {
     projectModel_->reload();
 }
 
-void ProjectPanel::moveUp() {
-    moveSelectedUp(state_.project);
-    projectModel_->reload();
-}
+void ProjectPanel::moveUp() { projectModel_->reorder(moveSelectedUp(state_.project)); }
 
-void ProjectPanel::moveDown() {
-    moveSelectedDown(state_.project);
-    projectModel_->reload();
-}
+void ProjectPanel::moveDown() { projectModel_->reorder(moveSelectedDown(state_.project)); }
 
 void ProjectPanel::sortDates() {
     // Each pass lets the window repaint; input waits, so no click can change the list mid-sort.
-    sortOnDate(state_.project, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    projectModel_->reload();
+    projectModel_->reorder(
+        sortOnDate(state_.project, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }));
 }
 
 void ProjectPanel::selectAllLines() {
@@ -190,6 +186,32 @@ void ProjectPanel::openProject() {
     loadProject(state_.project, toBytes(name));
     projectModel_->reload();
     markProjectSaved(name);
+    findMissingPhotos(QFileInfo(name).absolutePath());
+}
+
+void ProjectPanel::findMissingPhotos(QString start) {
+    // Photos moved since the project was saved are looked for, under the same names, in the folders the
+    // user picks, for as long as some are missing and the user goes on.
+    for (;;) {
+        const int missing = static_cast<int>(missingEntries(state_.project).size());
+        if (missing == 0) return;
+        QMessageBox box(QMessageBox::Question, text(2), text(183).replace("%1", QString::number(missing)),
+                        QMessageBox::NoButton, window());
+        box.setObjectName("missingphotos");
+        QPushButton* look = box.addButton(text(9), QMessageBox::AcceptRole);
+        look->setObjectName("missingphotoslook");
+        QPushButton* cancel = box.addButton(text(8), QMessageBox::RejectRole);
+        cancel->setObjectName("missingphotoscancel");
+        box.setDefaultButton(look);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() != look) return;
+        const QString folder = FolderBrowser::browseForFolder(window(), text(9), start);
+        if (folder.isEmpty()) return;
+        start = folder;
+        // The new paths are a change of the project, to be saved.
+        if (relinkMissing(state_.project, toBytes(folder)) > 0) projectModel_->reload();
+    }
 }
 
 void ProjectPanel::saveProjectAs() {

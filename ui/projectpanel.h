@@ -70,6 +70,9 @@ private:
     void deselectAllLines();
     void entryClicked(int row);
     QString chooseProjectFile(bool save);
+    // Says how many of the loaded project's photos are missing and offers to look for them in another
+    // folder (the picker opens at start).
+    void findMissingPhotos(QString start);
     std::string projectBytes() const;
     bool saveTo(const QString& name);
 

@@ -20,6 +20,7 @@ Setselector::Setselector(kavelora::Declararties& state, QWidget* mainWindow)
     for (int n = 1; n <= 15; ++n)
         setselectie_->addItem(QString("SET %1").arg(n, 2, 10, QChar('0')));
     setselectie_->setCurrentIndex(-1);  // nothing chosen until the user picks a set
+    label1_->setBuddy(setselectie_);
     okknop_ = new QPushButton("OK", this);
     okknop_->setObjectName("okknop");
     dannuleerbut_ = new QPushButton("Annuleren", this);
@@ -55,6 +56,7 @@ void Setselector::showEvent(QShowEvent* event) {
     const auto& t = state_.LanguageTable;
     setWindowTitle(QString::fromStdString(t[95]));
     label1_->setText(QString::fromStdString(t[96]));
+    setselectie_->setAccessibleName(label1_->text());
     okknop_->setText(QString::fromStdString(t[6]));
     dannuleerbut_->setText(QString::fromStdString(t[8]));
     QDialog::showEvent(event);

@@ -21,6 +21,7 @@ Taalselect::Taalselect(kavelora::Declararties& state, QWidget* mainWindow)
     taalcombo_->setInsertPolicy(QComboBox::NoInsert);  // typed text is read, never added to the list
     label1_ = new QLabel("Language", this);
     label1_->setObjectName("Label1");
+    label1_->setBuddy(taalcombo_);
     label2_ = new QLabel("Select your language", this);
     label2_->setObjectName("Label2");
     command1_ = new QPushButton("OK", this);
@@ -54,6 +55,8 @@ void Taalselect::showEvent(QShowEvent* event) {
     command1_->setText(QString::fromStdString(t[6]));
     command2_->setText(QString::fromStdString(t[8]));
     label1_->setText(QString::fromStdString(t[52]));
+    taalcombo_->setAccessibleName(label1_->text());
+    taalcombo_->lineEdit()->setAccessibleName(label1_->text());
     label2_->setText(QString::fromStdString(t[53]));
 
     taalcombo_->clear();

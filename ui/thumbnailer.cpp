@@ -1,12 +1,11 @@
 #include "ui/thumbnailer.h"
 
-#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 
 #include "core/fileio.h"
+#include "core/png_writer.h"
 #include "ui/picturedecoder.h"
 
 namespace kavelora {
@@ -48,28 +47,23 @@ ThumbnailOutcome thumbnailFor(const QString& file, ThumbnailSize size, const std
         outcome.error = QStringLiteral("cannot be decoded");
         return outcome;
     }
-    if (!image.hasAlphaChannel()) image = image.convertToFormat(QImage::Format_RGB32);
     // Thumbnails are sRGB without a profile of their own: the desktop shows them as sRGB.
     if (image.colorSpace().isValid()) {
         if (image.colorSpace() != QColorSpace(QColorSpace::SRgb)) image.convertToColorSpace(QColorSpace::SRgb);
         image.setColorSpace(QColorSpace());
     }
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // A light compression: a thumbnail is written once per photo and read often, and the heavier levels
-    // cost several times the time for a few percent of its size.
-    writer.setQuality(70);
-    if (!writer.write(image)) {
-        outcome.error = writer.errorString();
+    // 8-bit RGB, or RGBA where the picture has an alpha channel; the texts go in as plain tEXt chunks,
+    // where readers of the cache look for Thumb::URI and Thumb::MTime.
+    const bool alpha = image.hasAlphaChannel();
+    const QImage rows = image.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const std::string stored =
+        pngFromRows(std::uint32_t(rows.width()), std::uint32_t(rows.height()), alpha ? 4 : 3,
+                    [&rows](std::uint32_t y) { return rows.constScanLine(int(y)); },
+                    {{"Thumb::URI", plan->uri}, {"Thumb::MTime", std::to_string(plan->mtime)}, {"Software", "Kavelora"}});
+    if (stored.empty()) {
+        outcome.error = QStringLiteral("cannot be stored as PNG");
         return outcome;
     }
-    // The texts go in as plain tEXt chunks: Qt would compress the longer ones, and readers of the cache
-    // look for Thumb::URI and Thumb::MTime uncompressed.
-    const std::string stored =
-        withPngTexts(std::string_view(png.constData(), static_cast<std::size_t>(png.size())),
-                     {{"Thumb::URI", plan->uri}, {"Thumb::MTime", std::to_string(plan->mtime)}, {"Software", "Kavelora"}});
     if (!storeThumbnail(*plan, stored, &why)) {
         outcome.error = QString::fromLocal8Bit(why);
         return outcome;

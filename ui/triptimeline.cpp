@@ -232,6 +232,7 @@ void TripTimeline::retranslate() {
     cancel_->setText(text_(132));
     align_->setText(text_(133));
     rightLabel_->setText(text_(134));
+    rightSet_->setAccessibleName(text_(134));
     zoomIn_->setToolTip(text_(135));
     zoomIn_->setAccessibleName(text_(135));
     zoomOut_->setToolTip(text_(136));

@@ -1,6 +1,8 @@
 // The project list: display lines, adding photos, deleting, moving, sorting and selecting.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "metadata/exif_reader.h"
 #include "project/project_list.h"
 #include "tests/project/project_fixture.h"
@@ -94,7 +96,7 @@ TEST_F(AddFiles, StopsAtTheLastFourDigitNumber) {
 struct MoveCase {
     const char* name;
     std::vector<int> selected;
-    void (*op)(Project&);
+    std::function<void(Project&)> op;
     std::vector<int> order;
     std::vector<int> selectedAfter;
 };
@@ -126,11 +128,12 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"deleteOneAndThree", {1, 3}, deleteSelectedEntries, {0, 2, 4}, {}},
         MoveCase{"deleteAll", {0, 1, 2, 3, 4}, deleteSelectedEntries, {}, {}},
         MoveCase{"deleteNone", {}, deleteSelectedEntries, {0, 1, 2, 3, 4}, {}},
-        MoveCase{"upFirstTwo", {0, 1}, moveSelectedUp, {1, 0, 2, 3, 4}, {0}},
+        // Marks go with their photos: the first two lines exchange places and both stay selected.
+        MoveCase{"upFirstTwo", {0, 1}, moveSelectedUp, {1, 0, 2, 3, 4}, {0, 1}},
         MoveCase{"upBlock", {2, 3}, moveSelectedUp, {0, 2, 3, 1, 4}, {1, 2}},
         MoveCase{"upFirstOnly", {0}, moveSelectedUp, {0, 1, 2, 3, 4}, {0}},
         MoveCase{"upNone", {}, moveSelectedUp, {0, 1, 2, 3, 4}, {}},
-        MoveCase{"downLastTwo", {3, 4}, moveSelectedDown, {0, 1, 2, 4, 3}, {4}},
+        MoveCase{"downLastTwo", {3, 4}, moveSelectedDown, {0, 1, 2, 4, 3}, {3, 4}},
         MoveCase{"downBlock", {1, 2}, moveSelectedDown, {0, 3, 1, 2, 4}, {2, 3}},
         MoveCase{"downScattered", {0, 2, 4}, moveSelectedDown, {1, 0, 3, 2, 4}, {1, 3, 4}},
         MoveCase{"selectAll", {1}, selectAllEntries, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}},
@@ -147,9 +150,56 @@ TEST(SortOnDate, StableOnEqualKeysAndRunsPendingEventsOnce) {
     EXPECT_EQ(s.ProjectTable[0].ProjectPath, "/photos/p1.jpg");
     EXPECT_EQ(s.ProjectTable[1].ProjectPath, "/photos/p0.jpg");
     EXPECT_EQ(s.ProjectTable[2].ProjectPath, "/photos/p2.jpg");
-    // Marks stay with the positions.
     EXPECT_TRUE(s.ProjectTable[2].Selected);
     EXPECT_FALSE(s.ProjectTable[0].Selected);
+}
+
+// The selection and the window's current line follow the photos: each reordering says where every
+// line came from, and the marks travel with their entries.
+struct OriginsCase {
+    const char* name;
+    std::vector<std::string> dates;
+    std::vector<int> selected;
+    std::function<LineOrigins(Project&)> op;
+    LineOrigins from;
+};
+
+class Reordering : public ::testing::TestWithParam<OriginsCase> {};
+
+TEST_P(Reordering, NamesWhereEachLineCameFromAndMarksFollow) {
+    Project s = projectWithDates(GetParam().dates);
+    for (int i : GetParam().selected) s.ProjectTable[i].Selected = true;
+    const LineOrigins from = GetParam().op(s);
+    EXPECT_EQ(from, GetParam().from);
+    ASSERT_EQ(from.size(), s.ProjectTable.size());
+    for (std::size_t p = 0; p < from.size(); ++p) {
+        EXPECT_EQ(s.ProjectTable[p].ProjectPath, "/photos/p" + std::to_string(from[p]) + ".jpg") << "line " << p;
+        const bool wasSelected = std::count(GetParam().selected.begin(), GetParam().selected.end(), from[p]) > 0;
+        EXPECT_EQ(s.ProjectTable[p].Selected, wasSelected) << "line " << p;
+    }
+}
+
+const std::vector<std::string> FourDates = {"2004:01:01 00:00:00", "2002:01:01 00:00:00", "2003:01:01 00:00:00",
+                                            "2001:01:01 00:00:00"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Reordering,
+    ::testing::Values(OriginsCase{"sortMovesMarks", FourDates, {0, 2}, [](Project& s) { return sortOnDate(s); }, {3, 1, 2, 0}},
+                      OriginsCase{"sortedAlready", {"2001:01:01 00:00:00", "2002:01:01 00:00:00"}, {1},
+                                  [](Project& s) { return sortOnDate(s); }, {0, 1}},
+                      OriginsCase{"upBlock", FourDates, {2, 3}, moveSelectedUp, {0, 2, 3, 1}},
+                      OriginsCase{"downOne", FourDates, {1}, moveSelectedDown, {0, 2, 1, 3}},
+                      OriginsCase{"nothingSelected", FourDates, {}, moveSelectedDown, {0, 1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AddFiles, FilesAlreadyInTheProjectAreCountedNotAddedAgain) {
+    addSelectedFiles(s, dir.path(), {"a.jpg", "b.jpg"}, "");
+    // The same folder written otherwise, and a name given twice, still name the same photos.
+    const FilesToAdd fresh = filesNotInProject(s, dir.path() + "/./", {"b.jpg", "c.jpg", "a.jpg", "c.jpg"});
+    EXPECT_EQ(fresh.names, std::vector<std::string>{"c.jpg"});
+    EXPECT_EQ(fresh.alreadyInProject, 3);
+    EXPECT_EQ(filesNotInProject(s, dir.path() + "//", {"a.jpg"}).alreadyInProject, 1);
+    EXPECT_EQ(filesNotInProject(Project{}, dir.path(), {"a.jpg"}).names, std::vector<std::string>{"a.jpg"});
 }
 
 // Lines as a file may hold them: numbers that are not their positions, short lines, bytes above 127.

@@ -451,7 +451,7 @@ TEST(ExportOwnFiles, AFullDiskLeavesNoGap) {
     ::system(("umount " + quoted(out)).c_str());
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(temporaries);
-    ASSERT_FALSE(numbers.empty());
+    ASSERT_FALSE(numbers.empty()) << r.err;
     ASSERT_LT(numbers.size(), 16u);
     for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i) + 1);
     char last[16];

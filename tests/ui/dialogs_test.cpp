@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QtTest>
 #include <memory>
 
@@ -306,6 +308,12 @@ private slots:
         QVERIFY(shape2->width() < shape1->width());
         QVERIFY(!widths.empty());
         QVERIFY(std::is_sorted(widths.begin(), widths.end()));
+        // To a screen reader the frame is a progress bar at its copies made of the total.
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(shape1);
+        QCOMPARE(bar->role(), QAccessible::ProgressBar);
+        QCOMPARE(bar->text(QAccessible::Name), QString("Exporting..."));
+        QCOMPARE(bar->valueInterface()->currentValue().toInt(), 3);
+        QCOMPARE(bar->valueInterface()->maximumValue().toInt(), 3);
 
         for (const char* copy : {"Trip0001.JPG", "Trip0002.JPG", "Trip0003.JPG"})
             QVERIFY2(kt::exists(out + "/" + copy), copy);

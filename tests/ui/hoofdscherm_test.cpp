@@ -125,7 +125,7 @@ private slots:
         QVERIFY(child<QToolButton>("editomschr")->isHidden());
         QVERIFY(child<QPushButton>("Command1")->isHidden());
         QCOMPARE(child<QComboBox>("setselectie")->count(), 15);
-        QCOMPARE(child<QComboBox>("setselectie")->currentText(), QString());
+        QCOMPARE(child<QComboBox>("setselectie")->currentText(), QString("SET 01"));
         QVERIFY(!text("bodeml").isEmpty());
         QCOMPARE(s->project.SetShift[1], kavelora::BlankMask);
     }
@@ -356,9 +356,11 @@ private slots:
         QCOMPARE(text("fabricantl"), QString(": Canon"));
         QVERIFY(child<QLabel>("Image1")->pixmap().isNull());
 
-        // Of no type the program reads: the panel stays as it was, the path is taken.
+        // Of no type the program reads: nothing of the photo before stays, the panel says why.
         doubleClickFile("fake.jpg");
-        QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("broken.jpg")));
+        QCOMPARE(text("bestnaaml"), QString::fromStdString(photos->file("fake.jpg")));
+        QCOMPARE(text("Image1"), QString("Cannot read this file"));
+        QCOMPARE(text("fabricantl"), QString(": not available"));
         QCOMPARE(s->Shown.path, photos->file("fake.jpg"));
     }
 

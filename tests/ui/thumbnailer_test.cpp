@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include <utime.h>
 
 #include "core/md5.h"
+#include "core/png_writer.h"
 #include "core/thumbnail_cache.h"
 #include "ui/thumbnailer.h"
 
@@ -146,6 +148,37 @@ private slots:
         const ThumbnailOutcome remade = thumbnailFor(photo, ThumbnailSize::Normal, local(cache.path()), true);
         QVERIFY(remade.made);
         QCOMPARE(remade.image.size(), QSize(100, 64));
+    }
+
+    // The thumbnail writer's PNG read back by libpng (which checks every CRC, the zlib stream and the
+    // row filters): every pixel as written, alpha kept, the texts readable. Noise makes every branch
+    // of the row filter matter; odd widths catch a row's end.
+    void pngRoundTrip_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("one pixel") << QSize(1, 1) << false;
+        QTest::newRow("rgb, odd width") << QSize(13, 7) << false;
+        QTest::newRow("rgb, thumbnail size") << QSize(128, 96) << false;
+        QTest::newRow("rgba, odd width") << QSize(9, 5) << true;
+    }
+    void pngRoundTrip() {
+        QFETCH(QSize, size);
+        QFETCH(bool, alpha);
+        QImage picture(size, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+        QRandomGenerator noise(7);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, noise.generate());
+        const std::string png =
+            pngFromRows(std::uint32_t(size.width()), std::uint32_t(size.height()), alpha ? 4 : 3,
+                        [&](std::uint32_t y) { return picture.constScanLine(int(y)); },
+                        {{"Thumb::URI", "file:///a%20b.jpg"}, {"Thumb::MTime", "17"}});
+        QImage back;
+        QVERIFY(back.loadFromData(QByteArray::fromStdString(png), "png"));
+        QCOMPARE(back.size(), size);
+        QCOMPARE(back.hasAlphaChannel(), alpha);
+        QCOMPARE(back.text("Thumb::URI"), QStringLiteral("file:///a%20b.jpg"));
+        QCOMPARE(back.text("Thumb::MTime"), QStringLiteral("17"));
+        QCOMPARE(back.convertToFormat(QImage::Format_ARGB32), picture.convertToFormat(QImage::Format_ARGB32));
     }
 
     void undecodableAndMissingFilesSayWhy() {

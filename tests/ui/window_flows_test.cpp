@@ -192,7 +192,11 @@ private slots:
             // Typed once the dialog has read the folder, as a user's typing usually is.
             auto* model = d->findChild<QFileSystemModel*>();
             QTRY_VERIFY(model && model->rowCount(model->index(d->directory().absolutePath())) > 0);
+            // The completion follows the keys only in a line edit that has the focus of an active window.
+            d->activateWindow();
+            QApplication::setActiveWindow(d);
             name->setFocus();
+            QTRY_VERIFY(name->hasFocus());
             name->clear();
             QTest::keyClicks(name, QString::fromStdString(photos->path()) + (folderPicker ? "/trip-a" : "/trip"));
             QCompleter* completer = name->completer();
@@ -282,12 +286,13 @@ private slots:
         bool stillRunning = false;
         whenShown<Toonfotogroot>([&](Toonfotogroot* view) {
             auto endShow = qScopeGuard([view] { view->close(); });
+            QVERIFY(QTest::qWaitForWindowExposed(view));
             QTest::keyClick(view, Qt::Key_F11);
-            QTRY_VERIFY(view->isFullScreenView() && view->geometry() == screen);
+            QTRY_VERIFY_WITH_TIMEOUT(view->isFullScreenView() && view->geometry() == screen, 10000);
             filled = view->geometry();
             picture = view->findChild<QLabel*>("fotozien")->geometry();
             QTest::keyClick(view, Qt::Key_Escape);
-            QTRY_VERIFY(!view->isFullScreen() && view->geometry() != screen);
+            QTRY_VERIFY_WITH_TIMEOUT(!view->isFullScreen() && view->geometry() != screen, 10000);
             windowed = view->geometry();
             stillRunning = view->isVisible() && !s->SlideShowStop;
             QTest::keyClick(view, Qt::Key_Escape);

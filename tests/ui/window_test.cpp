@@ -33,6 +33,7 @@
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
 #include "tests/ui/window_fixture.h"
+#include "ui/folderbrowser.h"
 #include "ui/changedate.h"
 #include "ui/commentaarinvoer.h"
 #include "ui/fittedtext.h"
@@ -372,8 +373,8 @@ private slots:
         QCOMPARE(s->project.EntryCount(), 1);
     }
 
-    // Tab walks the panels from left to right, each from top to bottom (a folder browser's button is
-    // reached with Alt+Down from its text box).
+    // Tab walks the panels from left to right, each from top to bottom; a folder browser's button comes
+    // right after its text box.
     void tabOrderFollowsThePanels() {
         writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
         showFolder(photos->path());
@@ -393,9 +394,83 @@ private slots:
         }
         const QStringList expected{"editdatorg", "editdatdig", "sortlijst", "omhoog", "deletefoto", "omlaag",
                                    "Datumsort", "ZetSetmasker", "selectall", "setselect", "alignsets", "deselect",
-                                   "FolderBrowser1", "File1", "Toevoegen", "allesselecteren", "setselectie",
-                                   "tNaamexport", "FolderBrowser2", "bExport"};
+                                   "FolderBrowser1", "FolderBrowser1.button", "File1", "Toevoegen",
+                                   "allesselecteren", "setselectie", "tNaamexport", "FolderBrowser2",
+                                   "FolderBrowser2.button", "bExport"};
         QCOMPARE(visited.mid(0, expected.size()), expected);
+    }
+
+    // The keyboard starts in the file panel's folder box; Tab reaches its folder button, and Space there
+    // opens the folder picker, whose choice is listed.
+    void keyboardStartsInTheFolderBox() {
+        writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
+        activate();
+        auto* browser = child<FolderBrowser>("FolderBrowser1");
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(browser->txtFolder()));
+        QString pickerTitle;
+        browser->setPicker([&](QWidget*, const QString& title, const QString&) {
+            pickerTitle = title;
+            return QString::fromStdString(photos->path());
+        });
+        QTest::keyClick(browser->txtFolder(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(browser->cmdBrowse()));
+        QTest::keyClick(browser->cmdBrowse(), Qt::Key_Space);
+        QCOMPARE(pickerTitle, QString("Select Folder"));
+        QCOMPARE(browser->Text(), QString::fromStdString(photos->path()));
+        QTRY_COMPARE(files()->count(), 1);
+    }
+
+    // A screen reader reads each value line as its caption and its value, as shown now: after another
+    // photo, and in another language.
+    void valueLinesReadWithTheirCaptions() {
+        auto nameOf = [this](const char* control) {
+            return QAccessible::queryAccessibleInterface(child<QWidget>(control))->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf("fabricantl"), QString("Manufacturer"));  // no photo yet: the caption alone
+        ExifImage canon;
+        canon.original = "2008:05:30 15:56:01";
+        writeBytes(photos->file("a.jpg"), buildJpeg(canon).bytes);
+        ExifImage nikon;
+        nikon.make = "NIKON CORPORATION";
+        nikon.model.reset();
+        writeBytes(photos->file("b.jpg"), buildJpeg(nikon).bytes);
+        showFolder(photos->path());
+        openFileWithEnter(0);
+        QCOMPARE(nameOf("fabricantl"), QString("Manufacturer: Canon"));
+        QCOMPARE(nameOf("modell"), QString("Model: Canon EOS 40D"));
+        QCOMPARE(nameOf("datorgl"), QString("Date original: 2008:05:30 15:56:01"));
+        openFileWithEnter(1);
+        QCOMPARE(nameOf("fabricantl"), QString("Manufacturer: NIKON CORPORATION"));
+        QCOMPARE(nameOf("modell"), QString("Model: not available"));
+        QCOMPARE(nameOf("datorgl"), QString("Date original: 2009:07:15 10:20:30"));
+        useLanguageFile("KaveloraNL.lng");
+        QCOMPARE(nameOf("fabricantl"), QString("Fabrikant: NIKON CORPORATION"));
+    }
+
+    // What the user cannot see is not in the accessibility tree: the hidden template button, the hidden
+    // remark button, a control placed outside the window's inside.
+    void hiddenControlsAreNotInTheTree() {
+        // Each child as the tree lists it, and "?" where a child does not know its own place.
+        auto children = [](QWidget* container) {
+            QStringList names;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(container);
+            for (int i = 0; i < face->childCount(); ++i) {
+                QAccessibleInterface* c = face->child(i);
+                names << (c && face->indexOfChild(c) == i ? c->object()->objectName() : QString("?"));
+            }
+            return names;
+        };
+        QStringList listed = children(w->centralWidget());
+        QVERIFY(!listed.contains("?"));
+        QVERIFY(listed.contains("savefotobutton"));
+        QVERIFY(listed.contains("editdatorg"));
+        QVERIFY(!listed.contains("Command1"));
+        QVERIFY(!listed.contains("editomschr"));
+        auto* moved = child<QWidget>("bExport");
+        moved->move(-moved->width() - 10, moved->y());
+        listed = children(w->centralWidget());
+        QVERIFY(!listed.contains("bExport"));
+        QVERIFY(listed.contains("Label9"));
     }
 
     // Every control has a name for screen readers, and it follows the language.
