@@ -15,12 +15,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -34,6 +36,7 @@
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
 #include "ui/projectlistmodel.h"
+#include "ui/thumbnailloader.h"
 #include "ui/toonfotogroot.h"
 #include "ui/triptimeline.h"
 
@@ -154,6 +157,136 @@ void unsort(kavelora::Declararties& s) {
         s.project.ProjectTable[i].ProjectLine = kavelora::renumberLine(s.project.ProjectTable[i].ProjectLine, static_cast<int>(i) + 1);
 }
 
+// ---- the thumbnail grid -------------------------------------------------------------------------
+// Run in a process of its own (ui_bench --thumbnail-grid), so that its peak resident memory is that of
+// a window showing the thumbnails, not of the figures before it.
+
+constexpr const char* ThumbnailGridArgument = "--thumbnail-grid";
+
+// The samples under 200 KB (the camera files, which carry embedded thumbnails), copied round-robin
+// into folder as 00000.jpg ...
+bool makeThumbnailCorpus(const QString& folder, int count) {
+    const QString samples = qEnvironmentVariable("KAVELORA_SAMPLES", KAVELORA_SAMPLES_DIR);
+    std::vector<fs::path> small;
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(QFile::encodeName(samples).toStdString(), error)) {
+        const std::string ext = e.path().extension().string();
+        if ((ext == ".jpg" || ext == ".JPG") && e.is_regular_file() && e.file_size() < 200 * 1024) small.push_back(e.path());
+    }
+    if (small.empty()) return false;
+    std::sort(small.begin(), small.end());
+    fs::create_directories(QFile::encodeName(folder).toStdString());
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "/%05d.jpg", i);
+        if (!QFile::copy(QFile::decodeName(small[static_cast<std::size_t>(i) % small.size()].c_str()), folder + name)) return false;
+    }
+    return true;
+}
+
+long peakResidentKb() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// The window with View > "Thumbnails" on, scrolled a page at a time through a folder of 2,000 photos
+// whose thumbnails are not yet cached: each page waits until its thumbnails have come. The figures: the
+// longest stall of the event loop meanwhile (three folders, the cache emptied before each), and the
+// peak resident memory once the first folder's 2,000 thumbnails have been shown.
+int thumbnailGridFigures(int argc, char** argv) {
+    QTemporaryDir work;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(work.filePath("config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(work.filePath("cache")));
+    QApplication app(argc, argv);
+    watch = new PaintWatch;
+    app.installEventFilter(watch);
+    constexpr int Photos = 2000;
+    constexpr int Folders = 3;
+    for (int f = 0; f < Folders; ++f)
+        if (!makeThumbnailCorpus(work.filePath(QString("photos%1").arg(f)), Photos)) {
+            std::printf("  (no camera samples for the thumbnail grid)\n");
+            return 0;
+        }
+    const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
+    fs::create_directories(programFolder);
+    kavelora::Declararties s;
+    s.ProgramFolder = programFolder;
+    hoofdscherm w(s);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) qFatal("window not exposed");
+    child<QAction>(w.menuBar(), "thumbnails")->trigger();
+    auto* File1 = child<QListWidget>(&w, "File1");
+    auto* loader = File1->findChild<ThumbnailLoader*>();
+    if (!loader) qFatal("no thumbnail loader");
+    int arrived = 0;
+    QObject::connect(loader, &ThumbnailLoader::arrived, [&](const QStringList& paths) { arrived += static_cast<int>(paths.size()); });
+    settle();
+
+    std::vector<double> stalls;
+    long peakKb = 0;
+    QElapsedTimer all;
+    double firstMs = 0;
+    for (int f = 0; f < Folders; ++f) {
+        fs::remove_all(QFile::encodeName(work.filePath("cache")).toStdString());
+        const QString folder = work.filePath(QString("photos%1").arg(f));
+        // The listing has a figure of its own: this one starts once the folder is listed.
+        arrived = 0;
+        all.start();
+        typeFolder(w, folder);
+        stalls.push_back(longestStall([&] {
+            QScrollBar* bar = File1->verticalScrollBar();
+            QElapsedTimer t;
+            t.start();
+            // The next page once every cell on screen shows its thumbnail, as a user looking at each.
+            auto pageDone = [&] {
+                const QModelIndex top = File1->indexAt(QPoint(2, 2));
+                if (!top.isValid()) return false;
+                for (int r = top.row(); r < File1->count(); ++r) {
+                    const QRect cell = File1->visualRect(File1->model()->index(r, 0));
+                    if (cell.top() > File1->viewport()->height()) break;
+                    if (loader->state(QFile::decodeName(QFile::encodeName(folder + "/" + File1->item(r)->text()))) ==
+                        ThumbnailLoader::State::Waiting)
+                        return false;
+                }
+                return true;
+            };
+            // An event loop that sleeps between events, as the window's does.
+            QEventLoop loop;
+            QTimer step;
+            step.setInterval(5);
+            QObject::connect(&step, &QTimer::timeout, [&] {
+                if (arrived >= Photos || t.elapsed() > 2 * TimeoutMs) loop.quit();
+                else if (pageDone() && bar->value() < bar->maximum()) bar->setValue(bar->value() + bar->pageStep());
+            });
+            step.start();
+            loop.exec();
+        }));
+        if (f == 0) {
+            firstMs = ms(all);
+            peakKb = peakResidentKb();
+        }
+        if (arrived < Photos) std::printf("  (only %d of %d thumbnails came)\n", arrived, Photos);
+    }
+    reportStall(qPrintable(QString("stall: %1 thumbnails arrive in the grid").arg(Photos)), stalls);
+    std::printf("%-48s %9.1f ms\n", qPrintable(QString("grid scrolled through %1 new thumbnails").arg(Photos)), firstMs);
+    std::printf("%-48s %9.1f MB\n", qPrintable(QString("peak resident memory, %1 thumbnails shown").arg(Photos)), peakKb / 1024.0);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The grid's figures from a process of their own, printed as they come.
+void reportThumbnailGrid(const char* program) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(program), {ThumbnailGridArgument});
+    child.waitForFinished(-1);
+    std::printf("%s", child.readAllStandardOutput().constData());
+    std::fflush(stdout);
+}
+
 // 8. The trip timeline: the longest stall while a lane of 1,000 photos (thumbnails shown) is dragged
 // across the screen with the mouse, one move a frame (median of 3 drags).
 void benchTimelineDrag(const QTemporaryDir& work) {
@@ -219,6 +352,7 @@ void benchTimelineDrag(const QTemporaryDir& work) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], ThumbnailGridArgument) == 0) return thumbnailGridFigures(argc, argv);
     QElapsedTimer sinceStart;
     sinceStart.start();
     QTemporaryDir work;
@@ -483,5 +617,8 @@ int main(int argc, char** argv) {
     reportStall(qPrintable(QString("stall: export %1 entries").arg(s.project.EntryCount())), v);
 
     benchTimelineDrag(work);
+
+    // 9. The thumbnail grid.
+    reportThumbnailGrid(argv[0]);
     return 0;
 }

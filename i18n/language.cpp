@@ -104,8 +104,8 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[69] = "Stopping after the photos in hand...";
         t[70] = "General";
         t[71] = "This program puts the photos and clips of a trip, taken with several cameras, into one order "
-                "and corrects their capture times. The times are written into the files themselves, so nothing "
-                "loses quality.";
+                "and corrects their capture times. The times are written into the files themselves, without "
+                "losing quality.";
         t[72] = "How to?";
         t[73] = "On the right side of the screen you can select photos and clips. Click one to see it and change "
                 "its times; click the picture to see it large, where the arrow keys step through the list. "

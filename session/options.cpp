@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t MaxOptionsBytes = 32767;
 constexpr const char* KeepFileDatesKey = "KEEPFILEDATES";
 constexpr const char* CopyFileTimesKey = "COPYFILETIMES";
+constexpr const char* ThumbnailGridKey = "THUMBNAILS";
 
 void processLine(Options& o, std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -22,6 +23,7 @@ void processLine(Options& o, std::string line) {
     const std::string value = line.substr(eq + 1);
     if (key == KeepFileDatesKey) o.KeepFileDates = value == "TRUE";
     if (key == CopyFileTimesKey) o.CopyFileTimes = value == "TRUE";
+    if (key == ThumbnailGridKey) o.ThumbnailGrid = value == "TRUE";
 }
 
 }  // namespace
@@ -54,6 +56,7 @@ std::string optionsText(const Options& o) {
     std::string text = std::string(KeepFileDatesKey) + "=" + (o.KeepFileDates ? "TRUE" : "FALSE") + "\r\n";
     // Written only when on, so a file of a program that never had it stays as it was.
     if (o.CopyFileTimes) text += std::string(CopyFileTimesKey) + "=TRUE\r\n";
+    if (o.ThumbnailGrid) text += std::string(ThumbnailGridKey) + "=TRUE\r\n";
     return text;
 }
 

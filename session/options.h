@@ -17,6 +17,8 @@ struct Options {
     bool KeepFileDates = false;
     // The export gives each copy its corrected capture time as modification time.
     bool CopyFileTimes = false;
+    // The file panel shows its files as a grid of thumbnails rather than a list.
+    bool ThumbnailGrid = false;
 };
 
 // The file loadOptions reads: beside the program, else in the user's configuration folder; empty

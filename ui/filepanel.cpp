@@ -20,6 +20,7 @@
 #include "core/fileio.h"
 #include "project/project_list.h"
 #include "session/session.h"
+#include "ui/filegrid.h"
 #include "ui/filelisting.h"
 #include "ui/folderbrowser.h"
 
@@ -49,6 +50,10 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     File1_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     File1_->setUniformItemSizes(true);
     File1_->installEventFilter(this);  // Enter opens the current file as a double-click does
+    fileGrid_ = new FileGrid(File1_, [this](int row) {
+        return QFile::decodeName(QByteArray::fromStdString(
+            joinPath(fileFolder_, File1_->item(row)->data(Qt::UserRole).toByteArray().toStdString())));
+    });
     QPushButton* toevoegen = addButton("Toevoegen", "<<< Toevoegen");
     QPushButton* allesselecteren = addButton("allesselecteren", "Selecteer alles");
     setselectie_ = add("setselectie", new QComboBox(surface));
@@ -94,6 +99,8 @@ QStringList FilePanel::listedPaths() const {
     return paths;
 }
 
+void FilePanel::setThumbnailGrid(bool on) { fileGrid_->setOn(on); }
+
 void FilePanel::applyLanguage() {
     static_cast<QLabel*>(control("Label8"))->setText(text(22));
     static_cast<QAbstractButton*>(control("Toevoegen"))->setText(text(27));
@@ -111,6 +118,7 @@ void FilePanel::applyLanguage() {
 }
 
 void FilePanel::setFileFolder(const QString& folder) {
+    fileGrid_->folderLeft();
     fileFolder_ = toBytes(folder);
     if (listing_) listing_->cancel = true;  // its names would be of a folder no longer asked for
     listing_.reset();
@@ -148,6 +156,8 @@ void FilePanel::showListing(const std::shared_ptr<Listing>& listing) {
     if (listing != listing_) return;
     listing_.reset();
     fillFileList(File1_, listing->names);
+    // A folder is seen from its start, also where the one before was scrolled down.
+    File1_->scrollToTop();
     if (selectAllWhenListed_) selectAllFilesInList();
     selectAllWhenListed_ = false;
     emit listingFinished();

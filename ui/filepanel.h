@@ -10,6 +10,7 @@
 #include "ui/filelisting.h"
 #include "ui/panel.h"
 
+class FileGrid;
 class FolderBrowser;
 class QComboBox;
 class QListWidget;
@@ -47,6 +48,9 @@ public:
     QString folderText() const;
     // The full paths of the photos File1 lists, in its order.
     QStringList listedPaths() const;
+    // View > "Thumbnails": File1 as a grid of thumbnails with the names under them, or as the list.
+    void setThumbnailGrid(bool on);
+    FileGrid* fileGrid() const { return fileGrid_; }
 
 signals:
     // File1 shows the listing of the folder in the folder box.
@@ -68,6 +72,7 @@ private:
     FolderBrowser* FolderBrowser1_ = nullptr;
     QListWidget* File1_ = nullptr;
     QComboBox* setselectie_ = nullptr;
+    FileGrid* fileGrid_ = nullptr;
     std::string fileFolder_;
     Lister lister_;
     std::shared_ptr<Listing> listing_;  // the listing File1 waits for; null when none is in hand

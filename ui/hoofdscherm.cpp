@@ -82,6 +82,8 @@ hoofdscherm::hoofdscherm(Declararties& state, QWidget* parent)
     state_.KeepFileDates = options.KeepFileDates;
     state_.CopyFileTimes = options.CopyFileTimes;
     mirrorSettings();
+    thumbnails_->setChecked(options.ThumbnailGrid);
+    filePanel_->setThumbnailGrid(options.ThumbnailGrid);
     infoPanel_->showStartPicture();
     connect(projectPanel_, &ProjectPanel::projectStateChanged, this, &hoofdscherm::updateTitle);
     // The project the start left (empty, with its set masks) is nothing to save.
@@ -194,6 +196,8 @@ void hoofdscherm::buildMenus() {
     View_->setObjectName("View");
     Diashow_ = action(View_, "Diashow", "Dia show");
     triptimeline_ = action(View_, "triptimeline", "Trip timeline");
+    thumbnails_ = action(View_, "thumbnails", "Thumbnails");
+    thumbnails_->setCheckable(true);
 
     setup_ = menuBar()->addMenu("Setup");
     setup_->setObjectName("setup");
@@ -245,6 +249,7 @@ void hoofdscherm::buildMenus() {
     });
     connect(Diashow_, &QAction::triggered, this, &hoofdscherm::runSlideShow);
     connect(triptimeline_, &QAction::triggered, this, &hoofdscherm::openTripTimeline);
+    connect(thumbnails_, &QAction::triggered, this, &hoofdscherm::setThumbnailGrid);
     connect(taal_, &QAction::triggered, this, &hoofdscherm::openLanguageDialog);
     connect(backupcopy_, &QAction::toggled, this, [this](bool on) { state_.BackupCopy = on; });
     connect(keepfiledates_, &QAction::triggered, this, &hoofdscherm::setKeepFileDates);
@@ -395,6 +400,7 @@ void hoofdscherm::applyLanguage() {
     View_->setTitle(text(12));
     Diashow_->setText(text(13));
     triptimeline_->setText(text(130));
+    thumbnails_->setText(text(138));
     if (timelineWindow_) {
         timelineWindow_->setWindowTitle(text(130));
         timeline_->retranslate();

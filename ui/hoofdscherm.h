@@ -89,6 +89,8 @@ public:
     // a set (hoofdscherm_zone.cpp).
     void chooseTripZone();
     void setCopyFileTimes(bool on);
+    // View > "Thumbnails": the file panel's files as a grid of thumbnails, remembered in the options.
+    void setThumbnailGrid(bool on);
     void alignSetToGps(int set);
     // Says how an operation ended in the grey strip at the bottom, where a screen reader reads it too.
     void showStatus(const QString& message);
@@ -145,6 +147,7 @@ private:
     QMenu* Bestand_ = nullptr;
     QMenu* View_ = nullptr;
     QAction* triptimeline_ = nullptr;
+    QAction* thumbnails_ = nullptr;
     QWidget* timelineWindow_ = nullptr;
     kavelora::TripTimeline* timeline_ = nullptr;
     bool reloadingFromTimeline_ = false;

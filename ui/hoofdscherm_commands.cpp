@@ -19,6 +19,7 @@
 #include "project/sets.h"
 #include "session/options.h"
 #include "session/session.h"
+#include "ui/filepanel.h"
 #include "ui/hoofdscherm.h"
 #include "ui/infopanel.h"
 #include "ui/projectpanel.h"
@@ -240,6 +241,14 @@ void hoofdscherm::restoreShownPhoto() {
     showPhoto(state_, path);
     infoPanel_->showPhotoInfo(path);
     state_.ChangeTarget = ChangeFile;
+}
+
+void hoofdscherm::setThumbnailGrid(bool on) {
+    thumbnails_->setChecked(on);
+    filePanel_->setThumbnailGrid(on);
+    Options options = loadOptions(state_.ProgramFolder);
+    options.ThumbnailGrid = on;
+    saveOptions(state_.ProgramFolder, options);
 }
 
 void hoofdscherm::setKeepFileDates(bool on) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QItemSelectionModel>
 
+#include "ui/thumbnailloader.h"
+
 ProjectListModel::ProjectListModel(kavelora::Declararties& state, QObject* parent)
     : QAbstractListModel(parent), state_(state) {}
 
@@ -12,8 +14,27 @@ int ProjectListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant ProjectListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= state_.project.EntryCount()) return {};
+    if (!index.isValid() || index.row() >= state_.project.EntryCount()) return {};
+    if (role == Qt::DecorationRole && thumbnails_) {
+        const QString path = pathOfRow(index.row());
+        switch (thumbnails_->state(path)) {
+        case ThumbnailLoader::State::Shown: return thumbnails_->picture(path);
+        case ThumbnailLoader::State::Failed: return failed_;
+        case ThumbnailLoader::State::Waiting: return waiting_;
+        }
+    }
+    if (role != Qt::DisplayRole) return {};
     return QFile::decodeName(QByteArray::fromStdString(state_.project.ProjectTable[index.row()].ProjectLine));
+}
+
+QString ProjectListModel::pathOfRow(int row) const {
+    return QFile::decodeName(QByteArray::fromStdString(state_.project.ProjectTable[row].ProjectPath));
+}
+
+void ProjectListModel::setThumbnails(ThumbnailLoader* loader) {
+    thumbnails_ = loader;
+    waiting_ = ThumbnailLoader::placeholder(loader->fit(), false);
+    failed_ = ThumbnailLoader::placeholder(loader->fit(), true);
 }
 
 void ProjectListModel::bindView(QAbstractItemView* view) {

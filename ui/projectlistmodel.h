@@ -5,11 +5,13 @@
 #include <vector>
 
 #include <QAbstractListModel>
+#include <QPixmap>
 
 #include "session/declararties.h"
 
 class QAbstractItemView;
 class QItemSelection;
+class ThumbnailLoader;
 
 class ProjectListModel : public QAbstractListModel {
     Q_OBJECT
@@ -33,10 +35,17 @@ public:
     // The line of row changed.
     void lineChanged(int row);
 
+    // Each line carries its photo's thumbnail from loader (a placeholder until it has come).
+    void setThumbnails(ThumbnailLoader* loader);
+    // The photo of row, as a path.
+    QString pathOfRow(int row) const;
+
 private:
     void takeSelection(const QItemSelection& selected, const QItemSelection& deselected);
 
     kavelora::Declararties& state_;
     QAbstractItemView* view_ = nullptr;
     bool applyingMarks_ = false;
+    ThumbnailLoader* thumbnails_ = nullptr;
+    QPixmap waiting_, failed_;
 };

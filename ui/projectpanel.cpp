@@ -23,8 +23,16 @@
 #include "ui/icons.h"
 #include "ui/projectlistmodel.h"
 #include "ui/reportdialog.h"
+#include "ui/thumbnailloader.h"
 
 using namespace kavelora;
+
+namespace {
+
+// The thumbnail on each line of the project list: a little taller than a line of its text.
+const QSize ProjectThumbnail(32, 24);
+
+}  // namespace
 
 QString withProjectSuffix(const QString& name) {
     // The load dialog lists "*.kvo" only: a project saved under another name could not be found again.
@@ -44,6 +52,15 @@ ProjectPanel::ProjectPanel(Declararties& state, QWidget* surface) : Panel(state,
     sortlijst_->setFont(fixed);
     projectModel_ = new ProjectListModel(state_, this);
     projectModel_->bindView(sortlijst_);
+    // Each line carries a small thumbnail; only the lines on screen and near them are asked for.
+    auto* thumbnails = new ThumbnailLoader(ProjectThumbnail, 8ll * 1024 * 1024, true, this);
+    projectModel_->setThumbnails(thumbnails);
+    sortlijst_->setIconSize(ProjectThumbnail);
+    new VisibleRows(sortlijst_, [this, thumbnails](int first, int last) {
+        thumbnails->want(wantedAround(first, last, state_.project.EntryCount(),
+                                      [this](int row) { return projectModel_->pathOfRow(row); }));
+    });
+    connect(thumbnails, &ThumbnailLoader::arrived, sortlijst_->viewport(), qOverload<>(&QWidget::update));
     // Whatever changes the project passes through its list model: the unsaved state follows every change.
     savedProjectBytes_ = projectBytes();
     connect(projectModel_, &QAbstractItemModel::modelReset, this, &ProjectPanel::projectStateChanged);

@@ -65,7 +65,9 @@ ThumbnailOutcome thumbnailFor(const QString& file, ThumbnailSize size, const std
         return outcome;
     }
     if (!storeThumbnail(*plan, stored, &why)) {
+        // The picture is made all the same: a window still shows it where the cache cannot be written.
         outcome.error = QString::fromLocal8Bit(why);
+        if (wantImage) outcome.image = image;
         return outcome;
     }
     outcome.path = cached;

@@ -23,7 +23,8 @@ struct ThumbnailOutcome {
 QImage makeThumbnailImage(const QString& file, ThumbnailSize size);
 
 // The cached thumbnail of file in cacheFolder, made (and stored) when it is missing or stale. With
-// wantImage, the outcome holds the picture as well.
+// wantImage, the outcome holds the picture as well (also when it could not be stored: then path is
+// empty and error says why).
 ThumbnailOutcome thumbnailFor(const QString& file, ThumbnailSize size, const std::string& cacheFolder,
                               bool wantImage);
 

@@ -26,6 +26,12 @@ TEST(Options, LinesAsWrittenAndAsFoundInTheWild) {
     EXPECT_FALSE(parseOptions("KEEPFILEDATES=TRUE\r\nKEEPFILEDATES=FALSE\r\n").KeepFileDates);
     EXPECT_EQ(optionsText(Options{true}), "KEEPFILEDATES=TRUE\r\n");
     EXPECT_EQ(optionsText(Options{}), "KEEPFILEDATES=FALSE\r\n");
+    // The thumbnail grid: written only when on, so the list stays the default.
+    EXPECT_TRUE(parseOptions("KEEPFILEDATES=FALSE\r\nTHUMBNAILS=TRUE\r\n").ThumbnailGrid);
+    EXPECT_FALSE(parseOptions("THUMBNAILS=FALSE\r\n").ThumbnailGrid);
+    Options grid;
+    grid.ThumbnailGrid = true;
+    EXPECT_EQ(optionsText(grid), "KEEPFILEDATES=FALSE\r\nTHUMBNAILS=TRUE\r\n");
 }
 
 TEST(Options, SavedBesideTheSettingsAndLoadedBackLeavingThemAlone) {

@@ -138,7 +138,7 @@ private slots:
         };
         QCOMPARE(names(childOf<QMenu>(w.get(), "Bestand")),
                  (QStringList{"saveproject", "Loadproject", "projectleegmaken", "restorefoto", "streep2", "Eindeprog"}));
-        QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow", "triptimeline"}));
+        QCOMPARE(names(childOf<QMenu>(w.get(), "View")), (QStringList{"Diashow", "triptimeline", "thumbnails"}));
         QCOMPARE(names(childOf<QMenu>(w.get(), "setup")).join(","),
                  QString("taal,streep1,,streep3,backupcopy,keepfiledates,copyfiletimes,tripzone"));  // the submenu's own action has no name
         QCOMPARE(names(childOf<QMenu>(w.get(), "diainterval")), (QStringList{"sec1", "sec5", "sec10"}));

@@ -25,10 +25,11 @@ protected:
     std::unique_ptr<hoofdscherm> w;
     bool ended = false;  // "End program" was chosen
 
-    // Once per test program, so that no test reads or writes the user's settings.
+    // Once per test program, so that no test reads or writes the user's settings or thumbnails.
     static void useOwnConfigFolder() {
-        static TempDir config;
+        static TempDir config, cache;
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path()));
+        qputenv("XDG_CACHE_HOME", QByteArray::fromStdString(cache.path()));
     }
     // Before each test.
     void openWindow() {
