@@ -170,14 +170,23 @@ void Toonfotogroot::setFullScreenView(bool on) {
         if (!again.isNull()) fototoon_ = std::move(again);
     }
     if (on) {
-        // A window of fixed size cannot be made to fill the screen.
+        // A window of fixed size cannot be made to fill the screen. The window manager is asked once it
+        // has seen the window become resizable: asked at once, it may still judge the old fixed size.
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        setWindowState(windowState() | Qt::WindowFullScreen);
+        QTimer::singleShot(50, this, [this] { askFullScreen(4); });
     } else {
         setWindowState(windowState() & ~Qt::WindowFullScreen);
     }
     if (isVisible()) fitLargeView();
+}
+
+// A busy window manager may still turn the request down (the window's state falls back); it is asked
+// again a few times.
+void Toonfotogroot::askFullScreen(int tries) {
+    if (!fullScreen_ || tries == 0) return;
+    if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
+    QTimer::singleShot(250, this, [this, tries] { askFullScreen(tries - 1); });
 }
 
 void Toonfotogroot::resizeEvent(QResizeEvent* event) {

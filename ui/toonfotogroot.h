@@ -57,6 +57,7 @@ protected:
 private:
     void fitLargeView();
     void setFullScreenView(bool on);
+    void askFullScreen(int tries);
     void placePicture();
     void step(int direction);
     void showPicture(const Picture& picture);  // modal; returns when hidden or closed

@@ -288,7 +288,12 @@ private slots:
             auto endShow = qScopeGuard([view] { view->close(); });
             QVERIFY(QTest::qWaitForWindowExposed(view));
             QTest::keyClick(view, Qt::Key_F11);
-            QTRY_VERIFY_WITH_TIMEOUT(view->isFullScreenView() && view->geometry() == screen, 10000);
+            QTRY_VERIFY2_WITH_TIMEOUT(view->isFullScreenView() && view->geometry() == screen,
+                                      qPrintable(QString("state %1, geometry %2,%3 %4x%5")
+                                                     .arg(int(view->windowState()))
+                                                     .arg(view->geometry().x()).arg(view->geometry().y())
+                                                     .arg(view->width()).arg(view->height())),
+                                      10000);
             filled = view->geometry();
             picture = view->findChild<QLabel*>("fotozien")->geometry();
             QTest::keyClick(view, Qt::Key_Escape);
