@@ -62,6 +62,21 @@ protected:
 };
 PaintWatch* watch = nullptr;
 
+// Answers the questions that a figure's setup raises, so no modal box waits for a user: the unsaved
+// project is dropped when it is reset, and the report of files left out when adding is closed.
+class DialogAnswerer : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        const QString box = watched->objectName();
+        const char* answer = box == "savechanges" ? "savechangesdiscard" : box == "addreport" ? "addreportok" : nullptr;
+        if (answer != nullptr)
+            if (auto* button = watched->findChild<QAbstractButton*>(answer))
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+        return false;
+    }
+};
+
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
 // Runs act, then lets events run until target has painted; milliseconds from the start of act.
@@ -360,6 +375,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     watch = new PaintWatch;
     app.installEventFilter(watch);
+    DialogAnswerer answerer;
+    app.installEventFilter(&answerer);
     const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
     fs::create_directories(programFolder);
     // "ui_bench timeline" times the timeline alone.
