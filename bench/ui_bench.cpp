@@ -36,6 +36,7 @@
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
 #include "ui/projectlistmodel.h"
+#include "ui/projectpanel.h"
 #include "ui/thumbnailloader.h"
 #include "ui/toonfotogroot.h"
 #include "ui/triptimeline.h"
@@ -225,44 +226,52 @@ int thumbnailGridFigures(int argc, char** argv) {
     QObject::connect(loader, &ThumbnailLoader::arrived, [&](const QStringList& paths) { arrived += static_cast<int>(paths.size()); });
     settle();
 
+    QString folder;
+    // Every cell on screen shows its thumbnail (or its file's failure).
+    auto pageDone = [&] {
+        const QModelIndex top = File1->indexAt(QPoint(2, 2));
+        if (!top.isValid()) return false;
+        for (int r = top.row(); r < File1->count(); ++r) {
+            const QRect cell = File1->visualRect(File1->model()->index(r, 0));
+            if (cell.top() > File1->viewport()->height()) break;
+            if (loader->state(folder + "/" + File1->item(r)->text()) == ThumbnailLoader::State::Waiting) return false;
+        }
+        return true;
+    };
+    // Runs an event loop that sleeps between events, as the window's does, calling step every 5 ms
+    // until it says done.
+    auto loopUntil = [&](const std::function<bool()>& step) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setInterval(5);
+        QElapsedTimer t;
+        t.start();
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (step() || t.elapsed() > 2 * TimeoutMs) loop.quit();
+        });
+        timer.start();
+        loop.exec();
+    };
+
     std::vector<double> stalls;
     long peakKb = 0;
     QElapsedTimer all;
     double firstMs = 0;
     for (int f = 0; f < Folders; ++f) {
         fs::remove_all(QFile::encodeName(work.filePath("cache")).toStdString());
-        const QString folder = work.filePath(QString("photos%1").arg(f));
+        folder = work.filePath(QString("photos%1").arg(f));
         // The listing has a figure of its own: this one starts once the folder is listed.
         arrived = 0;
         all.start();
         typeFolder(w, folder);
         stalls.push_back(longestStall([&] {
-            QScrollBar* bar = File1->verticalScrollBar();
-            QElapsedTimer t;
-            t.start();
             // The next page once every cell on screen shows its thumbnail, as a user looking at each.
-            auto pageDone = [&] {
-                const QModelIndex top = File1->indexAt(QPoint(2, 2));
-                if (!top.isValid()) return false;
-                for (int r = top.row(); r < File1->count(); ++r) {
-                    const QRect cell = File1->visualRect(File1->model()->index(r, 0));
-                    if (cell.top() > File1->viewport()->height()) break;
-                    if (loader->state(QFile::decodeName(QFile::encodeName(folder + "/" + File1->item(r)->text()))) ==
-                        ThumbnailLoader::State::Waiting)
-                        return false;
-                }
-                return true;
-            };
-            // An event loop that sleeps between events, as the window's does.
-            QEventLoop loop;
-            QTimer step;
-            step.setInterval(5);
-            QObject::connect(&step, &QTimer::timeout, [&] {
-                if (arrived >= Photos || t.elapsed() > 2 * TimeoutMs) loop.quit();
-                else if (pageDone() && bar->value() < bar->maximum()) bar->setValue(bar->value() + bar->pageStep());
+            QScrollBar* bar = File1->verticalScrollBar();
+            loopUntil([&] {
+                if (arrived >= Photos) return true;
+                if (pageDone() && bar->value() < bar->maximum()) bar->setValue(bar->value() + bar->pageStep());
+                return false;
             });
-            step.start();
-            loop.exec();
         }));
         if (f == 0) {
             firstMs = ms(all);
@@ -270,8 +279,31 @@ int thumbnailGridFigures(int argc, char** argv) {
         }
         if (arrived < Photos) std::printf("  (only %d of %d thumbnails came)\n", arrived, Photos);
     }
+    // A folder of 20,000 photos with the grid on: from its last key until the first page has its
+    // thumbnails, only the cells on screen and near them are asked for.
+    fs::remove_all(QFile::encodeName(work.filePath("cache")).toStdString());
+    folder = work.filePath("photos20k");
+    const fs::path many = QFile::encodeName(folder).toStdString();
+    fs::create_directories(many);
+    const fs::path source = QFile::encodeName(work.filePath("photos0")).toStdString();
+    for (int i = 0; i < 20000; ++i) {
+        char name[16], from[16];
+        std::snprintf(name, sizeof name, "%05d.jpg", i);
+        std::snprintf(from, sizeof from, "%05d.jpg", i % Photos);
+        fs::create_hard_link(source / from, many / name);
+    }
+    typeAllButLast(w, folder);
+    settle();
+    arrived = 0;
+    const double listed = longestStall([&] {
+        QTest::keyClick(child<FolderBrowser>(&w, "FolderBrowser1")->txtFolder(), folder.back().toLatin1());
+        loopUntil(pageDone);
+    });
+    const int firstPage = arrived;
     reportStall(qPrintable(QString("stall: %1 thumbnails arrive in the grid").arg(Photos)), stalls);
     std::printf("%-48s %9.1f ms\n", qPrintable(QString("grid scrolled through %1 new thumbnails").arg(Photos)), firstMs);
+    reportStall(qPrintable(QString("stall: grid of %1 files, first page").arg(File1->count())), {listed});
+    std::printf("%-48s %9d\n", "thumbnails made for that first page", firstPage);
     std::printf("%-48s %9.1f MB\n", qPrintable(QString("peak resident memory, %1 thumbnails shown").arg(Photos)), peakKb / 1024.0);
     std::fflush(stdout);
     return 0;
@@ -440,10 +472,17 @@ int main(int argc, char** argv) {
         File1->selectionModel()->select(QItemSelection(File1->model()->index(0, 0), File1->model()->index(n - 1, 0)),
                                         QItemSelectionModel::ClearAndSelect);
     };
-    QAction* reset = child<QAction>(w.menuBar(), "projectleegmaken");
+    // "Reset project" throws each figure's project away; the question about unsaved changes it asks
+    // first would wait for an answer forever, so the project counts as saved.
+    auto* projectPanel = w.findChild<ProjectPanel*>();
+    QAction* resetAction = child<QAction>(w.menuBar(), "projectleegmaken");
+    auto reset = [&] {
+        projectPanel->markProjectSaved(QString());
+        resetAction->trigger();
+    };
     v.clear();
     for (int r = 0; r < Runs; ++r) {
-        reset->trigger();
+        reset();
         selectRows(2000);
         settle();
         v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "Toevoegen"); }));
@@ -502,7 +541,7 @@ int main(int argc, char** argv) {
     if (QProcess::execute("convert", {"-size", "6000x4000", "plasma:", big}) != 0) qFatal("convert failed");
     for (const char* name : {"show1.jpg", "show2.jpg", "show3.jpg"})
         fs::create_hard_link(QFile::encodeName(big).toStdString(), QFile::encodeName(work.filePath(QString("big/") + name)).toStdString());
-    reset->trigger();
+    reset();
     typeFolder(w, work.filePath("big"));
     settle();
     auto* Image1 = child<QLabel>(&w, "Image1");
@@ -590,7 +629,7 @@ int main(int argc, char** argv) {
 
     v.clear();
     for (int r = 0; r < StallRuns; ++r) {
-        reset->trigger();
+        reset();
         selectRows(kavelora::MaxEntries);
         settle();
         v.push_back(longestStall([&] { click(&w, "Toevoegen"); }));
