@@ -13,6 +13,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -392,6 +393,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     watch = new PaintWatch;
     app.installEventFilter(watch);
+    // The window's notices (photos already in the project, a full project) wait for an OK that no one
+    // gives here: each is answered as it opens.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
+    });
+    answer.start(50);
     const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
     fs::create_directories(programFolder);
     // "ui_bench timeline" times the timeline alone.
