@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -37,7 +36,6 @@
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
 #include "ui/projectlistmodel.h"
-#include "ui/projectpanel.h"
 #include "ui/thumbnailloader.h"
 #include "ui/toonfotogroot.h"
 #include "ui/triptimeline.h"
@@ -63,6 +61,21 @@ protected:
     }
 };
 PaintWatch* watch = nullptr;
+
+// Answers the questions that a figure's setup raises, so no modal box waits for a user: the unsaved
+// project is dropped when it is reset, and the report of files left out when adding is closed.
+class DialogAnswerer : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show) return false;
+        const QString box = watched->objectName();
+        const char* answer = box == "savechanges" ? "savechangesdiscard" : box == "addreport" ? "addreportok" : nullptr;
+        if (answer != nullptr)
+            if (auto* button = watched->findChild<QAbstractButton*>(answer))
+                QTimer::singleShot(0, button, &QAbstractButton::click);
+        return false;
+    }
+};
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -393,13 +406,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     watch = new PaintWatch;
     app.installEventFilter(watch);
-    // The window's notices (photos already in the project, a full project) wait for an OK that no one
-    // gives here: each is answered as it opens.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->close();
-    });
-    answer.start(50);
+    DialogAnswerer answerer;
+    app.installEventFilter(&answerer);
     const std::string programFolder = QFile::encodeName(work.filePath("program")).toStdString();
     fs::create_directories(programFolder);
     // "ui_bench timeline" times the timeline alone.
@@ -480,17 +488,10 @@ int main(int argc, char** argv) {
         File1->selectionModel()->select(QItemSelection(File1->model()->index(0, 0), File1->model()->index(n - 1, 0)),
                                         QItemSelectionModel::ClearAndSelect);
     };
-    // "Reset project" throws each figure's project away; the question about unsaved changes it asks
-    // first would wait for an answer forever, so the project counts as saved.
-    auto* projectPanel = w.findChild<ProjectPanel*>();
-    QAction* resetAction = child<QAction>(w.menuBar(), "projectleegmaken");
-    auto reset = [&] {
-        projectPanel->markProjectSaved(QString());
-        resetAction->trigger();
-    };
+    QAction* reset = child<QAction>(w.menuBar(), "projectleegmaken");
     v.clear();
     for (int r = 0; r < Runs; ++r) {
-        reset();
+        reset->trigger();
         selectRows(2000);
         settle();
         v.push_back(untilPainted(sortlijst->viewport(), [&] { click(&w, "Toevoegen"); }));
@@ -549,7 +550,7 @@ int main(int argc, char** argv) {
     if (QProcess::execute("convert", {"-size", "6000x4000", "plasma:", big}) != 0) qFatal("convert failed");
     for (const char* name : {"show1.jpg", "show2.jpg", "show3.jpg"})
         fs::create_hard_link(QFile::encodeName(big).toStdString(), QFile::encodeName(work.filePath(QString("big/") + name)).toStdString());
-    reset();
+    reset->trigger();
     typeFolder(w, work.filePath("big"));
     settle();
     auto* Image1 = child<QLabel>(&w, "Image1");
@@ -637,7 +638,7 @@ int main(int argc, char** argv) {
 
     v.clear();
     for (int r = 0; r < StallRuns; ++r) {
-        reset();
+        reset->trigger();
         selectRows(kavelora::MaxEntries);
         settle();
         v.push_back(longestStall([&] { click(&w, "Toevoegen"); }));

@@ -1,7 +1,9 @@
 // info and shift: reading and correcting photos in place.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -239,8 +241,15 @@ int cmdShift(const Args& given) {
         }
     };
 
-    // The photos go in batches that share their syncs; a stop signal lets the batch in hand finish.
-    constexpr std::size_t BatchSize = 64;
+    // The photos go in batches that share their syncs (two of each file system per batch, which cost
+    // far more than the writes of small photos); a stop signal lets the batch in hand finish. A batch
+    // ends sooner when its backup copies grow large, so that its photos are not held locked for long.
+    // Each photo of a batch stays open; half of what the process may open is left for all else.
+    std::size_t batchSize = 256;
+    if (struct rlimit files {}; ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY)
+        batchSize = std::clamp<std::size_t>(static_cast<std::size_t>(files.rlim_cur) / 2, 1, batchSize);
+    constexpr std::int64_t BatchBackupBytes = std::int64_t{256} << 20;
+    std::int64_t backupBytes = 0;
     std::vector<Planned> plans;
     std::vector<PreparedWrite> writes;
     auto writeBatch = [&] {
@@ -248,6 +257,7 @@ int cmdShift(const Args& given) {
         for (std::size_t k = 0; k < writes.size(); ++k) report(plans[k], writes[k].result, writes[k].read);
         plans.clear();
         writes.clear();
+        backupBytes = 0;
     };
     auto stopAt = [&](std::size_t i) {
         writeBatch();
@@ -313,9 +323,10 @@ int cmdShift(const Args& given) {
         };
         PreparedWrite w = prepareUpdate(path, plan, options);
         if (!w.result.ok && !w.read.readable && w.result.error.rfind("stopped", 0) == 0) return stopAt(i);
+        if (w.result.backupMade) backupBytes += w.size;
         plans.push_back(std::move(p));
         writes.push_back(std::move(w));
-        if (writes.size() == BatchSize) writeBatch();
+        if (writes.size() == batchSize || backupBytes >= BatchBackupBytes) writeBatch();
     }
     writeBatch();
     if (anyWithout && !anyDate) status = 1;

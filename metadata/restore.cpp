@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "metadata/timestamp_writer.h"
 #include "metadata/write_intent.h"
 
 namespace kavelora {
@@ -167,6 +168,8 @@ RestoreResult restorePhoto(const std::string& given) {
     switch (lockForWrite(fd, DefaultLockWaitMs)) {
     case LockStatus::Locked:
         r.finished = finishInterruptedWriteLocked(fd, path);
+        if (const auto slash = path.rfind('/'); slash == std::string::npos) removeLeftoverBackupTemporaries(".");
+        else removeLeftoverBackupTemporaries(slash == 0 ? "/" : path.substr(0, slash));
         restoreLocked(fd, old, oldStat, path, r);
         break;
     case LockStatus::Busy:

@@ -1,15 +1,19 @@
 #include "metadata/timestamp_writer.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <set>
 
 #include "metadata/exif_reader.h"
 
@@ -31,8 +35,7 @@ int openRegular(const std::string& path, int flags, struct stat& st) {
 
 bool copyData(int in, int out, std::uint64_t size, std::uint64_t from) {
     std::uint64_t done = 0;
-    loff_t inPos = static_cast<loff_t>(from);
-    if (::lseek(in, static_cast<off_t>(from), SEEK_SET) < 0) return false;
+    loff_t inPos = static_cast<loff_t>(from);  // every way below reads at this offset, not the file's position
     // The kernel copies (and may share extents) without the bytes passing through this process.
     bool tryRange = true, trySendfile = true;
     while (done < size) {
@@ -106,6 +109,7 @@ mode_t processUmask() {
 // bits and times, so that putting it back gives the file as it was.
 bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     const std::string backup = photo + ".old";
+    removeLeftoverBackupTemporaries(folderOf(photo));
     std::string temp;
     const mode_t mode = st.st_mode & 07777;
     const int out = createUnnamed(folderOf(photo), nameOf(backup), mode, temp);
@@ -123,10 +127,10 @@ bool makeBackup(int in, const struct stat& st, const std::string& photo) {
     return ok;
 }
 
-// Checks the write planned for the photo open for writing in w (status st), locked and read, and makes
-// it ready: the backup copy and the intent record, neither synced. w.patches stay empty when nothing is
-// to be put in; w.result is then final.
-void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options) {
+// Checks the write planned for the photo open for writing in w (status st), locked and read (after the
+// lock was taken when readUnderLock), and makes it ready: the backup copy, not synced. w.patches stay empty when nothing is to be put in; w.result is
+// then final.
+void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& options, bool readUnderLock) {
     WriteResult& result = w.result;
     const PhotoMetadata& read = w.read;
     const TimestampChange& change = w.change;
@@ -153,9 +157,10 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
         result.error = "the photo was changed or replaced since it was read";
         return;
     }
+    // What was read before the lock was taken may have been changed since; what was read under it not.
     for (const BytePatch& p : patches) {
         std::string now;
-        if (!readAt(w.fd, p.offset, p.old.size(), now) || now != p.old) {
+        if (!readUnderLock && (!readAt(w.fd, p.offset, p.old.size(), now) || now != p.old)) {
             result.error = "the photo no longer holds the date that was read";
             return;
         }
@@ -183,13 +188,44 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
         return;
     }
     result.backupMade = options.backup;
-
-    // All patches or none: the record beside the photo lets the next reader finish a write cut off
-    // part way; it goes only once the patches are on the storage.
-    const IntentRecord record{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-                              static_cast<std::int64_t>(st.st_size), patches};
-    if (!writeIntent(w.path, record, result.error, false)) return;
     w.patches = std::move(patches);
+}
+
+IntentRecord recordOf(const PreparedWrite& w) {
+    return {w.read.identity.device, w.read.identity.inode, w.size, w.patches};
+}
+
+// All patches or none: a record lets the next reader finish a write cut off part way; it goes only once
+// the patches are on the storage. The photos of one folder share one record when there are several;
+// where that cannot be made (another batch's record stands there, or the file system cannot make a
+// file without a name), each has its own. Returns the writes whose record is made (a failed one has
+// its error set) and fills batchRecords with the open batch record of each folder that has one.
+std::vector<PreparedWrite*> writeRecords(const std::vector<PreparedWrite*>& live, std::map<std::string, int>& batchRecords) {
+    std::map<std::string, std::vector<PreparedWrite*>> byFolder;
+    for (PreparedWrite* w : live) byFolder[folderOf(w->path)].push_back(w);
+    std::vector<PreparedWrite*> recorded;
+    for (const auto& [folder, writes] : byFolder) {
+        if (writes.size() > 1) {
+            std::vector<BatchEntry> entries;
+            for (const PreparedWrite* w : writes) entries.push_back({nameOf(w->path), recordOf(*w)});
+            const int fd = writeBatchIntent(folder, entries);
+            if (fd >= 0) {
+                batchRecords[folder] = fd;
+                for (PreparedWrite* w : writes) {
+                    w->inBatchRecord = true;
+                    recorded.push_back(w);
+                }
+                continue;
+            }
+        }
+        for (PreparedWrite* w : writes)
+            if (writeIntent(w->path, recordOf(*w), w->result.error, false)) recorded.push_back(w);
+    }
+    return recorded;
+}
+
+void dropRecord(const PreparedWrite& w) {
+    if (!w.inBatchRecord) removeIntent(w.path);
 }
 
 // Puts on the storage what the photos in hand have had written so far: for a single photo its own
@@ -199,7 +235,14 @@ void prepareLocked(PreparedWrite& w, const struct stat& st, const WriteOptions& 
 std::vector<int> syncBatch(const std::vector<PreparedWrite*>& live, bool records) {
     std::vector<int> errs(live.size(), 0);
     if (live.size() == 1) {
-        const bool ok = records ? syncIntent(live[0]->path) : ::fdatasync(live[0]->fd) == 0;
+        const PreparedWrite& w = *live[0];
+        bool ok = records ? syncIntent(w.path) : ::fdatasync(w.fd) == 0;
+        if (ok && records && w.result.backupMade) {
+            // The backup's bytes too: the record may finish the write, and the original is then only there.
+            const int old = ::open((w.path + ".old").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            ok = old >= 0 && ::fdatasync(old) == 0;
+            if (old >= 0) ::close(old);
+        }
         if (!ok) errs[0] = errno != 0 ? errno : EIO;
         return errs;
     }
@@ -223,7 +266,7 @@ void finishWritten(PreparedWrite& w) {
             result.error = std::string("the dates were written, but the modification time could not be kept: ") +
                            std::strerror(errno);
     }
-    removeIntent(w.path);
+    dropRecord(w);
     result.slotsWritten = static_cast<int>(w.patches.size());
     if (!result.error.empty()) return;
 
@@ -241,7 +284,7 @@ void finishWritten(PreparedWrite& w) {
     const bool wantOriginal = !w.change.original.empty() && w.read.has(ExifOriginal);
     const bool wantDigitized = !w.change.digitized.empty() && w.read.has(ExifDigitized);
     if (differs.empty() && w.read.type != FileType::QuickTime) {
-        const PhotoMetadata after = readExifFrom(w.fd, w.path);
+        const PhotoMetadata after = readExifFrom(w.fd, {});  // without a path: its sidecars are not looked for
         auto compare = [&](bool wanted, const std::string& stored, const std::string& meant, const char* what) {
             if (!wanted || last19(stored) == meant) return;
             differs += (differs.empty() ? "" : "; ") + std::string("the ") + what + " date reads back as " + last19(stored);
@@ -267,7 +310,7 @@ int openLocked(const std::string& path, const WriteOptions& options, struct stat
     switch (lockForWrite(fd, options.lockWaitMs, options.stop)) {
     case LockStatus::Locked:
         result.finished = finishInterruptedWriteLocked(fd, path);
-        if (::fstat(fd, &st) != 0) break;
+        if (!result.finished.empty() && ::fstat(fd, &st) != 0) break;
         return fd;
     case LockStatus::Busy:
         result.busy = true;
@@ -293,7 +336,10 @@ int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t
         tempName.clear();
         return -1;
     }
-    if (::fchmod(named, mode & ~processUmask()) != 0) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(named, F_OFD_SETLK, &lock) != 0 || ::fchmod(named, mode & ~processUmask()) != 0) {
         const int err = errno;
         ::close(named);
         ::unlink(tempName.c_str());
@@ -302,6 +348,52 @@ int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t
         return -1;
     }
     return named;
+}
+
+void removeLeftoverTemporaries(const std::string& folder, const std::string& kind,
+                               const std::function<bool(const std::string& name)>& ours) {
+    static std::mutex guard;
+    static std::set<std::string> done;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!done.insert(kind + '\0' + folder).second) return;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const std::string_view marker = ".tmp-";
+    auto mkstempLetters = [](std::string_view s) {
+        return s.size() == 6 && std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+    };
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() < marker.size() + 6 || name.compare(name.size() - 6 - marker.size(), marker.size(), marker) != 0) continue;
+        if (!mkstempLetters(std::string_view(name).substr(name.size() - 6))) continue;
+        if (ours(name.substr(0, name.size() - 6 - marker.size()))) found.push_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : found) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat st {}, named {};
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        // Held by a live writer, or not this user's: not a leftover to remove.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ::fcntl(fd, F_OFD_SETLK, &lock) == 0 &&
+            ::lstat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
+void removeLeftoverBackupTemporaries(const std::string& folder) {
+    removeLeftoverTemporaries(folder, "backup", [&folder](const std::string& name) {
+        if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".old") != 0) return false;
+        struct stat photo {};
+        return ::lstat((folder + "/" + name.substr(0, name.size() - 4)).c_str(), &photo) == 0 && S_ISREG(photo.st_mode);
+    });
 }
 
 bool linkFile(int fd, const std::string& tempName, const std::string& dest) {
@@ -352,7 +444,7 @@ WriteResult writeTimestamps(const std::string& path, const PhotoMetadata& read, 
     if (w.fd < 0) return w.result;
     w.read = read;
     w.change = change;
-    prepareLocked(w, st, options);
+    prepareLocked(w, st, options, false);
     commitUpdates(batch);
     return w.result;
 }
@@ -375,7 +467,7 @@ PreparedWrite prepareUpdate(const std::string& given, const ChangePlan& plan, co
         w.result.error = "the photo could not be read";
     } else if (const std::optional<TimestampChange> change = plan(w.read)) {
         w.change = *change;
-        prepareLocked(w, st, options);
+        prepareLocked(w, st, options, true);
     } else {
         w.result.ok = true;
     }
@@ -388,15 +480,18 @@ void commitUpdates(std::vector<PreparedWrite>& batch) {
         if (w.fd >= 0 && !w.patches.empty()) live.push_back(&w);
 
     // The records (and the backups) on the storage before any photo changes.
-    std::vector<int> errs = syncBatch(live, true);
+    std::map<std::string, int> batchRecords;
+    std::set<std::string> keep;  // folders whose batch record must outlive this run
+    const std::vector<PreparedWrite*> recorded = writeRecords(live, batchRecords);
+    std::vector<int> errs = syncBatch(recorded, true);
     std::vector<PreparedWrite*> ready;
-    for (std::size_t i = 0; i < live.size(); ++i) {
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
         if (errs[i] == 0) {
-            ready.push_back(live[i]);
+            ready.push_back(recorded[i]);
             continue;
         }
-        live[i]->result.error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(errs[i]);
-        removeIntent(live[i]->path);
+        recorded[i]->result.error = std::string("the record of the write cannot be made beside the photo: ") + std::strerror(errs[i]);
+        dropRecord(*recorded[i]);
     }
 
     std::vector<int> failed(ready.size(), 0);
@@ -413,8 +508,14 @@ void commitUpdates(std::vector<PreparedWrite>& batch) {
         }
         // Put back what may have gone in; the record stays when even that fails, for the next reader.
         if (applyPatches(w.fd, static_cast<std::uint64_t>(w.size), w.patches, true) && ::fdatasync(w.fd) == 0)
-            removeIntent(w.path);
+            dropRecord(w);
+        else if (w.inBatchRecord)
+            keep.insert(folderOf(w.path));
         w.result.error = std::string("the photo could not be written: ") + std::strerror(err);
+    }
+    for (const auto& [folder, fd] : batchRecords) {
+        if (keep.count(folder)) ::close(fd);
+        else removeBatchIntent(folder, fd);
     }
 
     for (PreparedWrite& w : batch) {

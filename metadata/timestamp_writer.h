@@ -55,7 +55,7 @@ WriteResult updateTimestamps(const std::string& path, const ChangePlan& plan, co
                              PhotoMetadata* read = nullptr);
 
 // A write made ready by prepareUpdate and not yet done: the photo open (fd) and locked, read, its change
-// planned, the ".old" made when asked and the intent record written beside it, none of it synced yet.
+// planned and the ".old" made when asked, not synced yet.
 struct PreparedWrite {
     std::string path;                // the file itself (a symbolic link followed)
     int fd = -1;                     // -1 once the result is final
@@ -65,12 +65,14 @@ struct PreparedWrite {
     TimestampChange change;
     std::vector<BytePatch> patches;  // what commitUpdates puts in
     bool keepMtime = false;
+    bool inBatchRecord = false;      // listed in its folder's batch record (not a record of its own)
     WriteResult result;              // final when fd is -1, else filled in by commitUpdates
 };
 
 // updateTimestamps in two steps, so that many photos share their syncs: prepareUpdate does all that can
-// fail without touching the photo; commitUpdates then syncs the records and backups of the whole batch,
-// puts every photo's patches in, syncs those, and removes the records. A batch of one syncs only its own
+// fail without touching the photo; commitUpdates then writes the records (one for the photos of a
+// folder, where it can), syncs them and the backups of the whole batch, puts every photo's patches in,
+// syncs those, and removes the records. A batch of one syncs only its own
 // files; a larger batch syncs each file system it touches once per step. Every result is final and every
 // photo closed and unlocked afterwards, each file all written or not at all, as updateTimestamps promises.
 PreparedWrite prepareUpdate(const std::string& path, const ChangePlan& plan, const WriteOptions& options = {});
@@ -98,8 +100,18 @@ bool copyPatched(int in, int out, std::uint64_t size, const std::vector<BytePatc
 
 // Creates a file in folder that has no name until linkFile gives it one, so that a crash leaves
 // nothing behind; where the file system cannot do that, a named temporary "nameHint.tmp-XXXXXX" is
-// made instead (tempName receives its name). mode is given as to open (the umask applies). -1 on failure.
+// made instead (tempName receives its name), held locked until it is closed. mode is given as to open (the umask applies). -1 on failure.
 int createUnnamed(const std::string& folder, const std::string& nameHint, mode_t mode, std::string& tempName);
+
+// Removes what killed runs left in folder under named temporaries of one kind ("NAME.tmp-XXXXXX", the
+// six letters or digits mkstemp's): only regular files whose NAME ours accepts, that this user owns
+// and that no live writer holds (a writer holds its named temporary locked). Each folder is looked
+// through once per kind in a process.
+void removeLeftoverTemporaries(const std::string& folder, const std::string& kind,
+                               const std::function<bool(const std::string& name)>& ours);
+
+// The leftovers of backup copies in folder: "PHOTO.old.tmp-XXXXXX" beside a file PHOTO.
+void removeLeftoverBackupTemporaries(const std::string& folder);
 
 // Gives the file made by createUnnamed the name dest, replacing what stands there (a file or a link,
 // never written through). False (errno set) on failure; the temporary is then removed.

@@ -47,6 +47,31 @@ struct IntentRecord {
 std::string encodeIntent(const IntentRecord& record);
 std::optional<IntentRecord> decodeIntent(std::string_view text);
 
+// The record of a batch of writes in one folder: ".kavelora-intent" in the folder. One file for many
+// photos, so that a batch makes and removes one record instead of one per photo. It is text:
+//   kavelora-intent 2
+//   file DEVICE INODE SIZE NAME-HEX     one per photo, its name in the folder in hex
+//   patch OFFSET OLD-HEX NEW-HEX        the patches of the file above, one line each
+//   end CHECKSUM                        as in a photo's own record
+// Its writer makes it whole under no name, takes the write lock on it and only then names it, and
+// holds that lock (as it holds every listed photo's) until the record is gone: a record that can be
+// locked belongs to a writer that is no more.
+struct BatchEntry {
+    std::string name;  // the photo's name in the folder
+    IntentRecord record;
+};
+std::string batchIntentPathOf(const std::string& folder);
+std::string encodeBatchIntent(const std::vector<BatchEntry>& entries);
+std::optional<std::vector<BatchEntry>> decodeBatchIntent(std::string_view text);
+
+// Writes the batch record of folder, not synced (its caller syncs the file system), locked and named;
+// returns the open record for removeBatchIntent. -1 (errno set, EEXIST when a record stands there
+// already) when it cannot be made; nothing is left behind then.
+int writeBatchIntent(const std::string& folder, const std::vector<BatchEntry>& entries);
+
+// Removes the batch record made by writeBatchIntent once every listed photo is on the storage.
+void removeBatchIntent(const std::string& folder, int fd);
+
 // Creates the record beside the photo and (unless sync is false, for a caller that syncs a whole batch
 // at once) syncs it and its folder. False (error says why) when it cannot be made; nothing has been
 // written then.
@@ -67,8 +92,14 @@ bool applyPatches(int fd, std::uint64_t fileSize, const std::vector<BytePatch>& 
 // places that still hold their old bytes get the new ones, and the record goes. A record cut off before
 // it was whole, or one that no longer fits the file, is removed and the photo left as it is. Returns
 // what was done, for the user ("" when there was no record). A record whose writer is still at work
-// (it holds the lock) is left to it.
+// (it holds the lock) is left to it. A batch record of the photo's folder that lists the photo is
+// finished for every photo it lists, each one checked and locked as this one.
 std::string finishInterruptedWrite(const std::string& photo);
+
+// Whether a record beside the photo (its own, or its folder's batch record listing it) asks for
+// finishInterruptedWrite; a cheap look for a caller that has the photo open already. A symbolic link
+// is not followed.
+bool interruptedWriteBeside(const std::string& photo);
 
 // The same for a photo its caller has open for writing (fd) and locked.
 std::string finishInterruptedWriteLocked(int fd, const std::string& photo);

@@ -1,13 +1,16 @@
 #include "project/export.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -45,7 +48,29 @@ std::string sidecarCopyPath(const std::string& sidecar, const std::string& sourc
     return (dot == std::string::npos ? dest : dest.substr(0, dot)) + ext;
 }
 
-// Writes a sidecar's copy, its dates changed by change, named only once it is whole.
+// Writes a copy of the open file in (size bytes) with the patches put in on the way, named dest only
+// once it is whole (a crash leaves nothing), with mode as given to open (the umask applies). 0 when
+// the copy is made, else the error.
+int writeCopy(int in, std::uint64_t size, const std::vector<BytePatch>& patches, const std::string& dest, mode_t mode) {
+    const auto slash = dest.rfind('/');
+    std::string temp;
+    const int out = createUnnamed(dest.substr(0, slash), dest.substr(slash + 1), mode, temp);
+    if (out < 0) return errno;
+    int err = 0;
+    if (!copyPatched(in, out, size, patches)) {
+        err = errno != 0 ? errno : EIO;
+        if (!temp.empty()) ::unlink(temp.c_str());
+    } else if (!linkFile(out, temp, dest)) {
+        err = errno;
+    }
+    if (::close(out) != 0 && err == 0) {
+        err = errno;
+        ::unlink(dest.c_str());
+    }
+    return err;
+}
+
+// Writes a sidecar's copy, its dates changed by change.
 std::string copySidecar(const Sidecar& side, const std::string& to, const TimestampChange& change) {
     std::string why;
     const std::vector<BytePatch> patches = sidecarPatches(side, change, why);
@@ -55,24 +80,64 @@ std::string copySidecar(const Sidecar& side, const std::string& to, const Timest
     Closer closeIn{in};
     struct stat src {};
     if (::fstat(in, &src) != 0 || !S_ISREG(src.st_mode)) return "the sidecar " + side.path + " is not a file";
-    std::string temp;
-    const int out = createUnnamed(to.substr(0, to.rfind('/')), to.substr(to.rfind('/') + 1), (src.st_mode & 0777) | S_IWUSR, temp);
-    if (out < 0) return "the copy " + to + " cannot be written: " + std::strerror(errno);
-    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    int err = errno;
-    if (ok) {
-        ok = linkFile(out, temp, to);
-        err = errno;
-    } else if (!temp.empty()) {
-        ::unlink(temp.c_str());
-    }
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-        ::unlink(to.c_str());
-    }
-    if (!ok) return "the copy " + to + " cannot be written: " + std::strerror(err);
+    if (const int err = writeCopy(in, static_cast<std::uint64_t>(src.st_size), patches, to, (src.st_mode & 0777) | S_IWUSR))
+        return "the copy " + to + " cannot be written: " + std::strerror(err);
     return {};
+}
+
+// Why a copy may not be written at dest, where something stands: a folder, a project photo (never
+// replaced), or a file that is to be left as it is. Empty when the name is free or may be replaced.
+std::string blockedAt(const std::string& dest, const std::set<FileId>& sources, bool skipExisting) {
+    struct stat there {};
+    if (::lstat(dest.c_str(), &there) != 0) return {};
+    if (S_ISDIR(there.st_mode)) return "a folder stands at " + dest;
+    if (sources.count({there.st_dev, there.st_ino})) return dest + " is the photo of a project entry and is left as it is";
+    if (skipExisting) return "a file stands at " + dest + " and is left as it is";
+    return {};
+}
+
+// The sidecars of a photo as the export finds them, without reading the photo when no file of a
+// sidecar's name stands in its folder (xmpNames: the ".xmp"/".XMP" names of each folder, listed once).
+std::vector<std::string> sidecarsOf(const std::string& source, std::map<std::string, std::set<std::string>>& xmpNames) {
+    const auto slash = source.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : source.substr(0, slash);
+    const std::string name = slash == std::string::npos ? source : source.substr(slash + 1);
+    auto [at, fresh] = xmpNames.try_emplace(folder);
+    if (fresh) {
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n.size() > 4 && (n.compare(n.size() - 4, 4, ".xmp") == 0 || n.compare(n.size() - 4, 4, ".XMP") == 0))
+                    at->second.insert(n);
+            }
+            ::closedir(dir);
+        }
+    }
+    const auto dot = name.rfind('.');
+    const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+    bool any = false;
+    for (const std::string& n : {name + ".xmp", name + ".XMP", base + ".xmp", base + ".XMP"}) any = any || at->second.count(n) > 0;
+    std::vector<std::string> found;
+    if (!any) return found;
+    for (const Sidecar& side : readExif(source).sidecars) found.push_back(side.path);
+    return found;
+}
+
+// Whether name is that of a temporary of this export's copies, "BASENNNN.EXT" (a sidecar's copy:
+// "BASENNNN.EXT.xmp" or "BASENNNN.xmp") before its ".tmp-XXXXXX".
+bool isCopyName(const std::string& name, const std::string& baseName) {
+    if (name.compare(0, baseName.size(), baseName) != 0) return false;
+    std::size_t at = baseName.size(), digits = 0;
+    while (at < name.size() && std::isdigit(static_cast<unsigned char>(name[at]))) ++at, ++digits;
+    if (digits < 4) return false;
+    int extensions = 0;
+    while (at < name.size()) {
+        if (name[at] != '.' || ++extensions > 2) return false;
+        const std::size_t from = ++at;
+        while (at < name.size() && std::isalnum(static_cast<unsigned char>(name[at]))) ++at;
+        if (at == from) return false;
+    }
+    return extensions > 0;
 }
 
 // A clip's entry holds its date as shown when it was added: the movie's UTC time on some zone. That
@@ -106,8 +171,15 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
         o.reason = "the base name holds a \"/\"";
         return o;
     }
-    finishInterruptedWrite(e.ProjectPath);
-    const int in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A write of the photo cut off by a crash is finished before it is copied. Its record lies beside
+    // the file itself: a symbolic link (which O_NOFOLLOW refuses) is followed to it first.
+    int in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (in < 0 && errno == ELOOP) {
+        finishInterruptedWrite(e.ProjectPath);
+        in = ::open(e.ProjectPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    } else if (in >= 0 && interruptedWriteBeside(e.ProjectPath)) {
+        finishInterruptedWrite(e.ProjectPath);
+    }
     if (in < 0) {
         o.reason = errno == ENOENT || errno == ENOTDIR ? "the photo is missing"
                                                        : std::string("the photo cannot be read: ") + std::strerror(errno);
@@ -121,13 +193,8 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
     }
 
     o.dest = exportCopyPath(options.folder, options.baseName, i, e.ProjectPath);
-    struct stat there {};
-    if (::lstat(o.dest.c_str(), &there) == 0) {
-        if (S_ISDIR(there.st_mode)) o.reason = "a folder stands at " + o.dest;
-        else if (sources.count({there.st_dev, there.st_ino})) o.reason = o.dest + " is the photo of a project entry and is left as it is";
-        else if (options.skipExisting) o.reason = "a file stands at " + o.dest + " and is left as it is";
-        if (!o.reason.empty()) return o;
-    }
+    o.reason = blockedAt(o.dest, sources, options.skipExisting);
+    if (!o.reason.empty()) return o;
 
     // The dates go in on the way: both become the entry's corrected timestamp, read from the very
     // file that is copied. A photo without a real original date has nothing to correct.
@@ -149,48 +216,26 @@ EntryOutcome exportEntry(const Project& project, int i, const ExportOptions& opt
             return o;
         }
     }
-    if (options.dryRun) {
-        // The sidecars are planned as the real run plans them.
-        for (const Sidecar& side : meta.sidecars) {
-            std::string why;
-            sidecarPatches(side, change, why);
-            if (!why.empty()) {
-                o.reason = "the sidecar " + side.path + " cannot be corrected: " + why;
-                return o;
-            }
+    // The sidecars go along under the copy's name, each name checked as the photo's copy's is, and
+    // planned as the real run plans them, before anything is written.
+    for (const Sidecar& side : meta.sidecars) {
+        std::string why;
+        sidecarPatches(side, change, why);
+        if (!why.empty()) {
+            o.reason = "the sidecar " + side.path + " cannot be corrected: " + why;
+            return o;
         }
-        return o;
+        o.reason = blockedAt(sidecarCopyPath(side.path, e.ProjectPath, o.dest), sources, options.skipExisting);
+        if (!o.reason.empty()) return o;
     }
+    if (options.dryRun) return o;
 
-    // The copy has no name until it is whole (a crash leaves nothing); its mode is the source's plus
-    // owner write, less the umask, given as it is created.
-    std::string temp;
-    const std::string name = o.dest.substr(o.dest.rfind('/') + 1);
-    const int out = createUnnamed(options.folder, name, (src.st_mode & 0777) | S_IWUSR, temp);
-    if (out < 0) {
-        o.noSpace = errno == ENOSPC || errno == EDQUOT;
-        o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(errno);
-        return o;
-    }
-    bool ok = copyPatched(in, out, static_cast<std::uint64_t>(src.st_size), patches);
-    int err = errno;
-    if (ok) {
-        ok = linkFile(out, temp, o.dest);
-        err = errno;
-    } else if (!temp.empty()) {
-        ::unlink(temp.c_str());
-    }
-    if (::close(out) != 0 && ok) {
-        ok = false;
-        err = errno;
-        ::unlink(o.dest.c_str());
-    }
-    if (!ok) {
+    // Its mode is the source's plus owner write, less the umask, given as it is created.
+    if (const int err = writeCopy(in, static_cast<std::uint64_t>(src.st_size), patches, o.dest, (src.st_mode & 0777) | S_IWUSR)) {
         o.noSpace = err == ENOSPC || err == EDQUOT;
         o.reason = "the copy " + o.dest + " cannot be written: " + std::strerror(err);
         return o;
     }
-    // The sidecars go along under the copy's name.
     for (const Sidecar& side : meta.sidecars) {
         o.reason = copySidecar(side, sidecarCopyPath(side.path, e.ProjectPath, o.dest), change);
         if (!o.reason.empty()) return o;
@@ -221,11 +266,17 @@ std::vector<std::string> existingCopyNames(const Project& project, const ExportO
         if (::stat(e.ProjectPath.c_str(), &st) == 0) sources.insert({st.st_dev, st.st_ino});
     }
     std::vector<std::string> names;
-    for (int i = 0; i < project.EntryCount(); ++i) {
-        const std::string dest = exportCopyPath(options.folder, options.baseName, i, project.ProjectTable[std::size_t(i)].ProjectPath);
+    std::map<std::string, std::set<std::string>> xmpNames;
+    auto check = [&](const std::string& dest) {
         struct stat st {};
         if (::lstat(dest.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && !sources.count({st.st_dev, st.st_ino}))
             names.push_back(dest);
+    };
+    for (int i = 0; i < project.EntryCount(); ++i) {
+        const std::string& source = project.ProjectTable[std::size_t(i)].ProjectPath;
+        const std::string dest = exportCopyPath(options.folder, options.baseName, i, source);
+        check(dest);
+        for (const std::string& side : sidecarsOf(source, xmpNames)) check(sidecarCopyPath(side, source, dest));
     }
     return names;
 }
@@ -258,6 +309,11 @@ ExportReport exportProject(const Project& project, const ExportOptions& options,
         const TripZone zone = tripZone(project);
         if (zone.source != ZoneSource::Machine) tripOffset = zone.seconds;
     }
+
+    // What killed exports left in the folder under named temporaries of this export's copies.
+    if (!options.dryRun && options.baseName.find('/') == std::string::npos)
+        removeLeftoverTemporaries(options.folder, "export " + options.baseName,
+                                  [&options](const std::string& name) { return isCopyName(name, options.baseName); });
 
     // Several entries are copied at once, each whole (read, patch, write, name) on one thread: the
     // reads of the photos keep the storage busy while the results are reported in list order. Cancel

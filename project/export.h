@@ -61,8 +61,9 @@ int progressBarWidth(int index, int fullWidth, long total);
 std::string exportCopyPath(const std::string& folder, const std::string& baseName, int index,
                            const std::string& source = {});
 
-// The copy names the export would take that a file (or link) already holds, in list order. The export
-// replaces them (through a temporary, never writing through), so its caller asks first.
+// The copy names the export would take that a file (or link) already holds, in list order, the copies
+// of sidecars (XMP) included. The export replaces them (through a temporary, never writing through),
+// so its caller asks first.
 std::vector<std::string> existingCopyNames(const Project& project, const ExportOptions& options);
 
 // Exports every entry, in list order, into options.folder: a copy of its photo with both dates set to
@@ -71,8 +72,10 @@ std::vector<std::string> existingCopyNames(const Project& project, const ExportO
 // or hard link standing at the copy's name is replaced, never written through; it gets the source's
 // permission bits plus owner write, less the umask. An entry is skipped, with its reason in the report,
 // when its photo is missing or unreadable, when its copy would land on the photo of any project entry,
-// when the base name holds a "/", when a file stands at its name and options.skipExisting is set, or
-// when the copy cannot be written. The first copy that does not fit on the disk stops the export: no
+// when the base name holds a "/", when a file stands at its name or at that of one of its sidecars'
+// copies and options.skipExisting is set, or when the copy cannot be written. Temporaries of this
+// export's copies that a killed export left in the folder (where the file system gives a temporary a
+// name) are removed first. The first copy that does not fit on the disk stops the export: no
 // copy after it is kept, so the copies are numbered 1 to k without a gap (less entries skipped), and
 // no temporary is left behind.
 ExportReport exportProject(const Project& project, const ExportOptions& options, const ExportProgress& progress = {});

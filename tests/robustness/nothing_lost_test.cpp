@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -191,19 +192,33 @@ TEST(OneFileOnce, TheSameFileUnderSeveralNamesMovesOnce) {
     EXPECT_EQ(countOf(r.out, "\t"), 2);  // one line
 }
 
-// kill -9 at any moment: every file ends wholly old or wholly new, and no temporary is left once the
-// next command has opened the folder's files.
+// kill -9 at any moment: every file ends wholly old or wholly new, and no temporary or record is left
+// once the next command has opened the folder's files.
 TEST(Interrupted, KillNineLeavesEveryFileWholeAndNoTemporary) {
     TempDir dir;
     std::mt19937 random(4711);
     int torn = 0;
+    // Every other run makes no backups, so that more kills fall between a batch's record and its
+    // last patch; each falls anywhere within the time a whole run of its kind takes on this machine.
+    auto argsFor = [](int trial, const std::vector<std::string>& files) {
+        std::vector<std::string> args{"shift", "+1h"};
+        if (trial % 2) args.insert(args.begin() + 1, "--no-backup");
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    };
+    int runMicros[2];
+    for (int kind = 0; kind < 2; ++kind) {
+        const auto files = makePhotos(dir.file("whole" + std::to_string(kind)), 60, 60000);
+        const auto start = std::chrono::steady_clock::now();
+        waitFor(startCli(argsFor(kind, files), dir.file("k.out"), dir.file("k.err")));
+        runMicros[kind] = std::max<int>(2000, static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::steady_clock::now() - start).count()));
+    }
     for (int trial = 0; trial < 12; ++trial) {
         const std::string folder = dir.file("k" + std::to_string(trial));
         const auto files = makePhotos(folder, 60, 60000);
-        std::vector<std::string> args{"shift", "+1h"};
-        args.insert(args.end(), files.begin(), files.end());
-        const Child c = startCli(args, dir.file("k.out"), dir.file("k.err"));
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, 30000)(random)));
+        const Child c = startCli(argsFor(trial, files), dir.file("k.out"), dir.file("k.err"));
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(1000, runMicros[trial % 2])(random)));
         ::kill(c.pid, SIGKILL);
         waitFor(c);
         std::vector<std::string> info{"info"};
@@ -227,7 +242,7 @@ TEST(Interrupted, StopSignalsFinishTheBatchInHand) {
     for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
         const std::string folder = dir.file("s" + std::to_string(sig));
         const std::string outPath = folder + ".out", errPath = folder + ".err";
-        const auto files = makePhotos(folder, 400);
+        const auto files = makePhotos(folder, 900);  // several batches: some are left undone
         std::vector<std::string> args{"shift", "+1h"};
         args.insert(args.end(), files.begin(), files.end());
         const Child c = startCli(args, outPath, errPath);
@@ -492,4 +507,161 @@ TEST(Interrupted, TheNextCommandFinishesOrDropsAnInterruptedWrite) {
     EXPECT_NE(r.err.find("cut off before it began"), std::string::npos) << r.err;
     EXPECT_EQ(readBytes(photo), built.bytes);
     EXPECT_FALSE(exists(intentPathOf(photo)));
+}
+
+// A batch's record in the photos' folder, left by kill -9 between the patches of its photos: the next
+// command that opens any one of them finishes every photo it lists (a torn one, an untouched one, a
+// finished one), leaves a listed file that has changed since as it is, and removes the record.
+TEST(Interrupted, TheNextCommandFinishesEveryPhotoOfABatchRecord) {
+    TempDir dir;
+    const BuiltJpeg built = buildJpeg();
+    std::string moved = built.bytes, torn = built.bytes;
+    for (const std::size_t at : {built.originalPos, built.digitizedPos}) moved.replace(at, 19, OneHourLater);
+    torn.replace(built.originalPos, 19, OneHourLater);
+    const std::map<std::string, std::string> before{
+        {"torn.jpg", torn}, {"untouched.jpg", built.bytes}, {"done.jpg", moved}, {"changed.jpg", built.bytes}};
+    std::vector<BatchEntry> entries;
+    for (const auto& [name, bytes] : before) {
+        writeBytes(dir.file(name), bytes);
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+        entries.push_back({name, {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                                  static_cast<std::int64_t>(st.st_size),
+                                  {{static_cast<std::int64_t>(built.originalPos), Original, OneHourLater},
+                                   {static_cast<std::int64_t>(built.digitizedPos), Original, OneHourLater}}}});
+    }
+    const std::string other = photoBytes("2001:01:01 00:00:00", "2001:01:01 00:00:00");
+    writeBytes(dir.file("changed.jpg"), other);  // rewritten in place after the kill: its dates are another's
+    const int record = writeBatchIntent(dir.path(), entries);
+    ASSERT_GE(record, 0) << std::strerror(errno);
+    ::close(record);  // its writer is gone
+
+    const RunResult r = runCli({"info", dir.file("untouched.jpg")});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("finished a write that was interrupted"), std::string::npos) << r.err;
+    for (const char* name : {"torn.jpg", "untouched.jpg", "done.jpg"}) EXPECT_EQ(readBytes(dir.file(name)), moved) << name;
+    EXPECT_EQ(readBytes(dir.file("changed.jpg")), other);
+    EXPECT_FALSE(exists(batchIntentPathOf(dir.path())));
+}
+
+// A batch record that a live writer holds is not touched by another run in the same folder, which
+// keeps each photo's write whole with records of its own.
+TEST(Interrupted, AHeldBatchRecordIsLeftToItsWriter) {
+    TempDir dir;
+    const auto files = makePhotos(dir.file("f"), 3);
+    writeBytes(dir.file("f/busy.jpg"), photoBytes());
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("f/busy.jpg").c_str(), &st), 0);
+    const IntentRecord listed{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                              static_cast<std::int64_t>(st.st_size), {}};
+    const int record = writeBatchIntent(dir.file("f"), {{"busy.jpg", listed}});
+    ASSERT_GE(record, 0) << std::strerror(errno);
+    const std::string text = readBytes(batchIntentPathOf(dir.file("f")));
+
+    std::vector<std::string> args{"shift", "+1h"};
+    args.insert(args.end(), files.begin(), files.end());
+    const RunResult r = runCli(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& f : files) EXPECT_EQ(datesOf(f), std::make_pair(OneHourLater, OneHourLater)) << f;
+    EXPECT_EQ(readBytes(batchIntentPathOf(dir.file("f"))), text);
+    removeBatchIntent(dir.file("f"), record);
+    EXPECT_EQ(leftovers(dir.file("f")), std::vector<std::string>{});
+}
+
+// Temporaries that killed runs left under a name (where the file system cannot make a file without
+// one) go with the next run that writes their kind of file in that folder: a backup's with the next
+// shift or restore there, a copy's with the next export into it. Look-alikes of the user's stay, and
+// so does one that a live writer holds.
+TEST(Leftovers, TheNextRunRemovesItsOwnKindAndNothingElse) {
+    TempDir dir;
+    const std::string in = dir.file("in"), out = dir.file("out");
+    const auto files = makePhotos(in, 2);
+    ::mkdir(out.c_str(), 0755);
+    struct Case {
+        std::string folder, name;
+        bool removed;
+    };
+    const std::vector<Case> cases{
+        {in, "p000.jpg.old.tmp-a1B2c3", true},
+        {in, "p001.jpg.old.tmp-Zz9Yy8", true},
+        {in, "gone.jpg.old.tmp-a1B2c3", false},     // no photo of that name beside it
+        {in, "p000.jpg.old.tmp-notes", false},      // not six letters or digits
+        {in, "p000.jpg.tmp-a1B2c3", false},         // not a backup's
+        {in, "p000.jpg.old.tmp-a1B2c3.txt", false},
+        {out, "Trip0001.JPG.tmp-Q1w2E3", true},
+        {out, "Trip0002.JPG.xmp.tmp-Q1w2E3", true},
+        {out, "Trip0002.xmp.tmp-Q1w2E3", true},
+        {out, "Trip12.JPG.tmp-Q1w2E3", false},      // not a copy's number
+        {out, "Holiday0001.JPG.tmp-Q1w2E3", false},  // another base name
+        {out, "Trip0001.JPG.tmp-Q1w2E", false},
+        {out, "Trip0001.JPG.old.tmp-Q1w2E3.x", false},
+    };
+    for (const Case& c : cases) writeBytes(c.folder + "/" + c.name, "leftover?");
+    const std::string held = out + "/Trip0003.JPG.tmp-H3ld00";  // a live export's
+    writeBytes(held, "in hand");
+    const int fd = ::open(held.c_str(), O_RDWR);
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+
+    std::vector<std::string> args{"shift", "+1h"};
+    args.insert(args.end(), files.begin(), files.end());
+    EXPECT_EQ(runCli(args).status, 0);
+    std::vector<std::string> add{"add", dir.file("p.kvo")};
+    add.insert(add.end(), files.begin(), files.end());
+    ASSERT_EQ(runCli(add).status, 0);
+    const RunResult exported = runCli({"export", dir.file("p.kvo"), out, "Trip"});
+    EXPECT_EQ(exported.status, 0) << exported.err;
+    for (const Case& c : cases) EXPECT_EQ(exists(c.folder + "/" + c.name), !c.removed) << c.name;
+    EXPECT_EQ(readBytes(held), "in hand");
+    ::close(fd);
+
+    // A restore in the folder removes a backup's leftover too.
+    writeBytes(in + "/p001.jpg.old.tmp-R3st0r", "leftover");
+    EXPECT_EQ(runCli({"restore", files[0]}).status, 0);
+    EXPECT_FALSE(exists(in + "/p001.jpg.old.tmp-R3st0r"));
+}
+
+// A sidecar's copy goes through the same check as the photo's: a file of the user's at its name is
+// refused (exit 2, the name listed, nothing copied) unless --overwrite, never replaced silently.
+TEST(ExportOwnFiles, ASidecarCopyNameIsCheckedAsThePhotoCopyName) {
+    TempDir dir;
+    const std::string photo = dir.file("a.jpg"), project = dir.file("p.kvo"), out = dir.file("out");
+    writeBytes(photo, photoBytes());
+    writeBytes(photo + ".xmp",
+               "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+               "<rdf:Description rdf:about=\"\" xmlns:exif=\"http://ns.adobe.com/exif/1.0/\">"
+               "<exif:DateTimeOriginal>2009-07-15T10:20:30</exif:DateTimeOriginal>"
+               "</rdf:Description></rdf:RDF></x:xmpmeta>\n");
+    ASSERT_EQ(runCli({"add", project, photo}).status, 0);
+    ::mkdir(out.c_str(), 0755);
+    const std::string users = out + "/Trip0001.JPG.xmp";
+    writeBytes(users, "the user's own file");
+
+    for (const std::vector<std::string>& verb : {std::vector<std::string>{"export", "--dry-run"}, {"export"}}) {
+        std::vector<std::string> args = verb;
+        args.insert(args.end(), {project, out, "Trip"});
+        const RunResult r = runCli(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(users), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(readBytes(users), "the user's own file");
+    EXPECT_FALSE(exists(out + "/Trip0001.JPG"));
+
+    const RunResult r = runCli({"export", "--overwrite", project, out, "Trip"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(readBytes(users).find("2009-07-15T"), std::string::npos) << readBytes(users);
+}
+
+// A shift keeps the photos of a batch open: a low limit on open files makes smaller batches, never
+// photos that cannot be opened.
+TEST(ConcurrentRuns, ALowOpenFileLimitMakesSmallerBatches) {
+    TempDir dir;
+    const auto files = makePhotos(dir.file("f"), 120);
+    std::string line = "ulimit -n 48 && " + quoted(KAVELORA_CLI) + " shift +1h";
+    for (const auto& f : files) line += " " + quoted(f);
+    const RunResult r = runShell(line);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const auto& f : files) EXPECT_EQ(datesOf(f).first, OneHourLater) << f;
 }
