@@ -103,12 +103,13 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[68] = "%1 photos found";
         t[69] = "Stopping after the photos in hand...";
         t[70] = "General";
-        t[71] = "General purpose of this program is to change Exif information in JPG files and sorting JPG files."
-                " With this program you can sort pictures and change exif information without losing quality.";
+        t[71] = "This program puts the photos and clips of a trip, taken with several cameras, into one order "
+                "and corrects their capture times. The times are written into the files themselves, without "
+                "losing quality.";
         t[72] = "How to?";
-        t[73] = "On the right side of the screen you can select JPG pictures. Double click there to change an"
-                " individual picture. Select pictures and use the ADD button to add those pictures to your"
-                " sorting project.";
+        t[73] = "On the right side of the screen you can select photos and clips. Click one to see it and change "
+                "its times; click the picture to see it large, where the arrow keys step through the list. "
+                "Select files and use the <<< Add button to add them to your sorting project.";
         t[74] = helpText74();
         t[75] = "Problems?";
         t[76] = helpText76();
@@ -177,6 +178,18 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[182] = "Cannot read this file";
         t[183] = "Photos of this project missing: %1. Look for them in another folder, under the same names?";
         t[184] = "Corrected: %1 (%2)";
+        // The grey strip's messages, and the help page's sections on what the program has learnt since.
+        t[185] = "Export cancelled";
+        t[186] = "Project saved:";
+        t[187] = "Photo saved:";
+        t[188] = "Each camera's photos form a set: choose SET 01 to 15 before <<< Add. Shift date moves a whole "
+                "set by one time difference. Align sets finds that difference from two photos of different sets "
+                "taken at the same moment, and View > Trip timeline shows the sets side by side to drag into "
+                "place. Setup > Time zone of the trip sets the zone clips are shown in. File > Restore photo "
+                "from backup puts the .old copy of the photo shown back. F11 shows the slide show full screen.";
+        t[189] = "Besides JPG the program reads phone pictures (HEIC, HEIF, AVIF, WebP, PNG), clips (MOV, MP4, "
+                "M4V, 3GP), TIFF and raw files (CR2, CR3, CRW, NEF, ARW, DNG, ORF, RW2, RAF, PEF). An XMP "
+                "sidecar beside a photo (photo.xmp or photo.CR2.xmp) gets the same new times as its photo.";
         // The About dialog's link line when no program could open the page.
         t[190] = "No program to open it was found. Open this file yourself:";
         return t;

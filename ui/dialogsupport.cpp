@@ -1,5 +1,8 @@
 #include "ui/dialogsupport.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -110,3 +113,10 @@ int twipsToPixels(const QWidget* widget, int twips) {
     return static_cast<int>(std::lround(twips / twipsPerPixel(widget)));
 }
 
+
+void closeCompletionWhenFinished(QDialog* dialog) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>())
+            if (completer->popup() && completer->popup()->isVisible()) completer->popup()->hide();
+    });
+}

@@ -3,6 +3,7 @@
 
 #include <QShowEvent>
 
+class QDialog;
 class QWidget;
 
 // Whether a show event starts an activation: the program showing the dialog. The window system
@@ -20,3 +21,8 @@ double twipsPerPixel(const QWidget* widget);
 // A length in twips as whole pixels for the widget's screen.
 int twipsToPixels(const QWidget* widget, int twips);
 
+
+// Qt's own file dialog leaves its file-name completion popup open when Enter accepts a name while the
+// popup offers names; the open popup then takes the next click anywhere in the program. From now on
+// every completion popup of the dialog closes when the dialog ends.
+void closeCompletionWhenFinished(QDialog* dialog);

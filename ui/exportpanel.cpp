@@ -85,6 +85,13 @@ void ExportPanel::runExportDialog() {
     fProgress_->setSkipExisting(skipExisting);
     fProgress_->exec();
     const ExportReport& report = fProgress_->report();
+    // "Export finished: 12 copies made, 1 skipped"; a cancelled or full-disk stop says so instead.
+    const QString counts = QString::number(report.copied) + " " + text(19) + ", " +
+                           QString::number(report.skipped.size()) + " " + text(20);
+    if (report.outOfSpace)
+        emit statusMessage(text(174) + " " + QString::number(report.copied));
+    else
+        emit statusMessage(text(report.cancelled ? 185 : 16) + ": " + counts);
     if (report.skipped.empty() && !report.outOfSpace) return;
     QStringList lines;
     if (report.outOfSpace) {

@@ -1,6 +1,9 @@
 #include "ui/filepanel.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -12,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 
 #include "core/fileio.h"
 #include "project/project_list.h"
@@ -27,6 +31,16 @@ namespace {
 const QColor PanelGrey(224, 224, 224);
 
 }  // namespace
+
+// One folder listing on a thread of its own. The thread keeps the listing alive; the panel drops its
+// hold when a newer listing takes over, and then only the cancel flag still matters.
+struct FilePanel::Listing {
+    std::string folder;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    std::atomic<std::size_t> found{0};
+    std::vector<FileListName> names;  // written by the thread before done is set
+};
 
 FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surface) {
     addShape("Shape2", PanelGrey);
@@ -47,6 +61,7 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     // "<<< Add" puts photos in SET 01 until another set is chosen, and the drop-down says so.
     setselectie_->setCurrentIndex(0);
 
+    lister_ = [](const std::string& folder, const WorkControl& c) { return listFileNames(folder, c); };
     connect(FolderBrowser1_, &FolderBrowser::Change, this, [this] { setFileFolder(FolderBrowser1_->Text()); });
     // A click shows the photo (a double click too, once: its second press is no click). Clicks with
     // Ctrl or Shift only choose files to add.
@@ -57,11 +72,32 @@ FilePanel::FilePanel(Declararties& state, QWidget* surface) : Panel(state, surfa
     connect(allesselecteren, &QAbstractButton::clicked, this, &FilePanel::selectAllFilesInList);
 }
 
+FilePanel::~FilePanel() {
+    if (listing_) listing_->cancel = true;
+    for (QThread* thread : listers_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void FilePanel::setLister(Lister lister) {
+    lister_ = lister ? std::move(lister)
+                     : [](const std::string& folder, const WorkControl& c) { return listFileNames(folder, c); };
+}
+
 QList<QWidget*> FilePanel::tabOrder() const {
     return {FolderBrowser1_, File1_, control("Toevoegen"), control("allesselecteren"), setselectie_};
 }
 
 QString FilePanel::folderText() const { return FolderBrowser1_->Text(); }
+
+QStringList FilePanel::listedPaths() const {
+    QStringList paths;
+    paths.reserve(File1_->count());
+    for (int row = 0; row < File1_->count(); ++row)
+        paths << fromBytes(joinPath(fileFolder_, File1_->item(row)->data(Qt::UserRole).toByteArray().toStdString()));
+    return paths;
+}
 
 void FilePanel::setThumbnailGrid(bool on) { fileGrid_->setOn(on); }
 
@@ -84,15 +120,60 @@ void FilePanel::applyLanguage() {
 void FilePanel::setFileFolder(const QString& folder) {
     fileGrid_->folderLeft();
     fileFolder_ = toBytes(folder);
+    if (listing_) listing_->cancel = true;  // its names would be of a folder no longer asked for
+    listing_.reset();
+    selectAllWhenListed_ = false;
     File1_->clear();
     if (fileFolder_.empty()) return;
-    // Listed by the core off the event loop's thread; a cancelled listing shows what it found.
-    std::vector<FileListName> names;
-    const std::string listed = fileFolder_;
-    longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) { names = listFileNames(listed, c); });
-    fillFileList(File1_, names);
+
+    auto listing = std::make_shared<Listing>();
+    listing->folder = fileFolder_;
+    QThread* thread = QThread::create([listing, lister = lister_] {
+        WorkControl control;
+        control.cancel = &listing->cancel;
+        control.progress = [&](std::size_t found, std::size_t) { listing->found = found; };
+        try {
+            listing->names = lister(listing->folder, control);
+        } catch (...) {
+            listing->names.clear();  // an unreadable folder lists nothing, as a missing one does
+        }
+        listing->done = true;
+    });
+    listers_.push_back(thread);
+    connect(thread, &QThread::finished, this, [this, thread, listing] {
+        listers_.erase(std::find(listers_.begin(), listers_.end(), thread));
+        thread->deleteLater();
+        if (listing == listing_) showListing(listing);
+    });
+    listing_ = listing;
+    thread->start();
+    // Most folders on a local disk are listed within a few milliseconds: waited for right here, with no
+    // event loop running, the list fills before the next letter is handled.
+    if (thread->wait(longwork::QuickWaitMs)) showListing(listing);
+}
+
+void FilePanel::showListing(const std::shared_ptr<Listing>& listing) {
+    if (listing != listing_) return;
+    listing_.reset();
+    fillFileList(File1_, listing->names);
     // A folder is seen from its start, also where the one before was scrolled down.
     File1_->scrollToTop();
+    if (selectAllWhenListed_) selectAllFilesInList();
+    selectAllWhenListed_ = false;
+    emit listingFinished();
+}
+
+void FilePanel::finishListing() {
+    const std::shared_ptr<Listing> listing = listing_;
+    if (!listing) return;
+    longwork::run(window(), longWorkTexts(65, 68), [&](const WorkControl& c) {
+        while (!listing->done) {
+            if (c.cancelled()) listing->cancel = true;  // what was found so far is shown
+            c.report(listing->found, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    showListing(listing);
 }
 
 void FilePanel::openPaths(const QStringList& paths) {
@@ -101,6 +182,7 @@ void FilePanel::openPaths(const QStringList& paths) {
     const QString folder = first.isDir() ? first.absoluteFilePath() : first.absolutePath();
     FolderBrowser1_->setText(folder);
     if (fileFolder_ != toBytes(folder)) setFileFolder(folder);  // an unchanged text reports no change
+    finishListing();
     if (first.isDir()) return;
     QListWidgetItem* shown = nullptr;
     for (const QString& path : paths) {
@@ -129,6 +211,7 @@ void FilePanel::openPhotoFromFileList(QListWidgetItem* item) {
 }
 
 void FilePanel::addFiles() {
+    finishListing();
     if (File1_->count() == 0) return;
     QModelIndexList rows = File1_->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
@@ -163,6 +246,7 @@ void FilePanel::addFiles() {
 }
 
 void FilePanel::selectAllFilesInList() {
+    if (listing_) selectAllWhenListed_ = true;  // the names are still coming
     if (File1_->count() > 0) File1_->selectAll();
 }
 

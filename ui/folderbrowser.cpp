@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "ui/dialogsupport.h"
 #include "ui/icons.h"
 
 namespace {
@@ -40,8 +41,13 @@ FolderBrowser::FolderBrowser(QWidget* parent) : QWidget(parent) {
 }
 
 QString FolderBrowser::browseForFolder(QWidget* owner, const QString& title, const QString& start) {
-    return QFileDialog::getExistingDirectory(owner, title, start,
-                                             QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    QFileDialog picker(owner, title, start);
+    picker.setObjectName("folderpicker");
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    closeCompletionWhenFinished(&picker);
+    if (picker.exec() != QDialog::Accepted) return {};
+    return picker.selectedFiles().value(0);
 }
 
 QString FolderBrowser::startFolder() const {

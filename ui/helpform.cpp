@@ -8,22 +8,29 @@
 
 namespace {
 
-// Each control in twips (left, top, width, height), its LanguageTable entry, and whether it is a heading.
+// Each control in twips (left, top, width, height), its LanguageTable entry, whether it is a heading,
+// and its number in its object name, in the order the dialog shows them. Label8 and Label9, what the
+// program has learnt since (sets, aligning, other file types), end the "How to?" section with no height
+// of their own: their texts push what follows down by the lines they take.
 struct HelpControl {
     int left, top, width, height;
     int entry;
     bool heading;
+    int number;
 };
-constexpr HelpControl helpLabels[7] = {
-    {120, 240, 1695, 255, 70, true},    // Label1 "General"
-    {120, 600, 7455, 975, 71, false},   // Label2
-    {120, 1920, 1935, 255, 72, true},   // Label3 "How to?"
-    {120, 2280, 7455, 855, 73, false},  // Label4
-    {120, 3240, 7575, 735, 74, false},  // Label5
-    {120, 4320, 1095, 255, 75, true},   // Label6 "Problems?"
-    {120, 4680, 7455, 975, 76, false},  // Label7
+constexpr int labelCount = 9;
+constexpr HelpControl helpLabels[labelCount] = {
+    {120, 240, 1695, 255, 70, true, 1},    // "General"
+    {120, 600, 7455, 975, 71, false, 2},
+    {120, 1920, 1935, 255, 72, true, 3},   // "How to?"
+    {120, 2280, 7455, 855, 73, false, 4},
+    {120, 3240, 7575, 735, 74, false, 5},
+    {120, 4080, 7575, 0, 188, false, 8},
+    {120, 4200, 7575, 0, 189, false, 9},
+    {120, 4320, 1095, 255, 75, true, 6},   // "Problems?"
+    {120, 4680, 7455, 975, 76, false, 7},
 };
-constexpr HelpControl okButton = {2760, 5880, 1935, 495, 6, false};
+constexpr HelpControl okButton = {2760, 5880, 1935, 495, 6, false, 1};
 constexpr int insideWidth = 7785;
 constexpr int insideHeight = 6495;
 
@@ -35,9 +42,9 @@ Helpform::Helpform(kavelora::Declararties& state, QWidget* mainWindow)
     : QDialog(mainWindow), state_(state), mainWindow_(mainWindow) {
     setObjectName("Helpform");
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < labelCount; ++i) {
         auto* label = new QLabel(this);
-        label->setObjectName(QString("Label%1").arg(i + 1));
+        label->setObjectName(QString("Label%1").arg(helpLabels[i].number));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -56,7 +63,7 @@ Helpform::Helpform(kavelora::Declararties& state, QWidget* mainWindow)
 
 void Helpform::setTexts() {
     setWindowTitle(text(state_, 4));
-    for (int i = 0; i < 7; ++i) labels_[i]->setText(text(state_, helpLabels[i].entry));
+    for (int i = 0; i < labelCount; ++i) labels_[i]->setText(text(state_, helpLabels[i].entry));
     Command1_->setText(text(state_, okButton.entry));
 }
 

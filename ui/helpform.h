@@ -23,6 +23,6 @@ private:
 
     kavelora::Declararties& state_;
     QWidget* mainWindow_;
-    QLabel* labels_[7] = {};          // Label1 .. Label7
+    QLabel* labels_[9] = {};          // in the order shown: Label1 .. Label5, Label8, Label9, Label6, Label7
     QPushButton* Command1_ = nullptr;
 };

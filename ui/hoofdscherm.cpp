@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -282,6 +283,8 @@ void hoofdscherm::connectPanels() {
         infoPanel_->showPhotoInfo(state_.Shown.path);
         infoPanel_->showEntryCorrection(projectPanel_->currentRow());
     });
+    for (Panel* panel : std::initializer_list<Panel*>{infoPanel_, projectPanel_, filePanel_, exportPanel_})
+        connect(panel, &Panel::statusMessage, this, &hoofdscherm::showStatus);
     // A picker opens at its own folder; the export's, before it has one, at the file panel's.
     exportPanel_->setFallbackFolder([this] { return filePanel_->folderText(); });
 
@@ -429,6 +432,17 @@ void hoofdscherm::applySetShift(int set, const std::string& mask) { projectPanel
 const std::string& hoofdscherm::fileFolder() const { return filePanel_->fileFolder(); }
 const std::string& hoofdscherm::shownPicturePath() const { return infoPanel_->shownPicturePath(); }
 
+void hoofdscherm::showStatus(const QString& message) {
+    bodeml_->setText(message);
+    // A screen reader hears the new message as the strip's name changes.
+    bodeml_->setAccessibleName(message);
+    bodeml_->setAccessibleDescription(message);
+    QAccessibleEvent nameChanged(bodeml_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&nameChanged);
+    QAccessibleEvent descriptionChanged(bodeml_, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&descriptionChanged);
+}
+
 void hoofdscherm::showReport(const QString& title, const QString& heading, const QStringList& lines) {
     ReportDialog dialog(title, heading, lines, QString::fromStdString(state_.LanguageTable[6]), this);
     dialog.exec();
@@ -467,7 +481,15 @@ void hoofdscherm::openRemarkDialog() {
 void hoofdscherm::openLargeView() {
     if (!Toonfotogroot_) Toonfotogroot_ = new Toonfotogroot(state_, this);
     if (!shownPicturePath().empty()) {
-        Toonfotogroot_->showLargeView(fromBytes(shownPicturePath()));
+        // The arrow keys step through the file list, or through the project when the photo shown is
+        // not in the file list (a project line was clicked).
+        const QString path = fromBytes(shownPicturePath());
+        QStringList steps = filePanel_->listedPaths();
+        if (!steps.contains(path)) {
+            steps.clear();
+            for (const auto& entry : state_.project.ProjectTable) steps << fromBytes(entry.ProjectPath);
+        }
+        Toonfotogroot_->showLargeView(path, steps);
         return;
     }
     // The start picture, drawn large at the screen's device pixels.

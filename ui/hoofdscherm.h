@@ -92,6 +92,8 @@ public:
     // View > "Thumbnails": the file panel's files as a grid of thumbnails, remembered in the options.
     void setThumbnailGrid(bool on);
     void alignSetToGps(int set);
+    // Says how an operation ended in the grey strip at the bottom, where a screen reader reads it too.
+    void showStatus(const QString& message);
     // The folder File1 lists, as native path bytes.
     const std::string& fileFolder() const;
     // The path of the picture Image1 shows (empty before the first photo).

@@ -253,9 +253,11 @@ void InfoPanel::savePhoto() {
     if (r.ok) {
         // The photo as it is now on disk.
         showPhotoInfo(path);
+        emit statusMessage(text(187) + " " + fromBytes(path));
         return;
     }
     // The button stays enabled when the write failed, so the user can try again.
+    emit statusMessage(text(18) + " " + fromBytes(path));
     showReport(text(37), text(18), {fromBytes(path) + ": " + QString::fromStdString(r.error)});
 }
 

@@ -1,7 +1,6 @@
 #include "ui/overscherm.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -12,6 +11,7 @@
 
 #include <cstdio>
 
+#include "core/install_location.h"
 #include "i18n/language.h"
 #include "ui/accessibility.h"
 #include "ui/dialogsupport.h"
@@ -152,14 +152,12 @@ overscherm::overscherm(kavelora::Declararties& state, QWidget* mainWindow)
 }
 
 QUrl overscherm::pageAddress() const {
-    const QString folder = QString::fromStdString(state_.ProgramFolder);
-    // Installed: <prefix>/bin/kavelora with <prefix>/share/doc/kavelora/README.md; built: build/ in the
-    // checkout, whose README lies one folder up.
-    const QString installed = QDir::cleanPath(folder + "/../share/doc/kavelora/README.md");
-    const QString checkout = QDir::cleanPath(folder + "/../README.md");
-    for (const QString& candidate : {installed, checkout})
-        if (QFileInfo(candidate).isFile()) return QUrl::fromLocalFile(candidate);
-    return QUrl::fromLocalFile(installed);
+    const std::vector<std::string> pages =
+        kavelora::aboutPageCandidates(state_.ProgramFolder, KAVELORA_CHECKOUT_FOLDER);
+    for (const std::string& page : pages)
+        if (QFileInfo(QFile::decodeName(QByteArray::fromStdString(page))).isFile())
+            return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(page)));
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(pages.front())));
 }
 
 void overscherm::setTexts() {

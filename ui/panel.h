@@ -40,6 +40,10 @@ public:
     // The panel's control of that design name, or null.
     QWidget* control(const std::string& name) const;
 
+signals:
+    // How an operation of the panel ended, for the grey strip at the window's bottom.
+    void statusMessage(const QString& message);
+
 protected:
     QString text(int index) const;
     // The progress dialog's texts for long work: label and count are language-table numbers (0: none).

@@ -18,6 +18,7 @@
 #include "project/project_list.h"
 #include "project/sets.h"
 #include "session/session.h"
+#include "ui/dialogsupport.h"
 #include "ui/folderbrowser.h"
 #include "ui/icons.h"
 #include "ui/projectlistmodel.h"
@@ -183,6 +184,7 @@ QString ProjectPanel::chooseProjectFile(bool save) {
         opensave_ = new QFileDialog(window());
         opensave_->setObjectName("opensave");
         opensave_->setNameFilter("Kavelora (*.kvo)");
+        closeCompletionWhenFinished(opensave_);
     }
     opensave_->setWindowTitle(text(save ? 11 : 2));
     opensave_->setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -242,6 +244,7 @@ bool ProjectPanel::saveTo(const QString& name) {
         return false;
     }
     markProjectSaved(name);
+    emit statusMessage(text(186) + " " + name);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStringList>
@@ -68,7 +69,9 @@ Toonfotogroot::Picture Toonfotogroot::loadPicture(const QString& path) const {
     if (image.isNull() || !upright.isValid() || upright.isEmpty()) return picture;
     picture.natural = QSize(qMax(1, int(std::lround(upright.width() / ratio))),
                             qMax(1, int(std::lround(upright.height() / ratio))));
-    const QSize shown = kavelora::fitLargeView(picture.natural, screen);
+    // Full screen, the picture fills the screen's tighter side; otherwise it fits 80 % of the screen.
+    const QSize shown = fullScreen_ ? picture.natural.scaled(screen, Qt::KeepAspectRatio)
+                                    : kavelora::fitLargeView(picture.natural, screen);
     if (shown.isEmpty()) return picture;
     const QSize decode(qMin(upright.width(), int(std::lround(shown.width() * ratio))),
                        qMin(upright.height(), int(std::lround(shown.height() * ratio))));
@@ -85,11 +88,16 @@ void Toonfotogroot::showPicture(const Picture& picture) {
     preloader_->stop();
 }
 
-void Toonfotogroot::showLargeView(const QString& path) {
+void Toonfotogroot::showLargeView(const QString& path, const QStringList& steps) {
     const Picture picture = loadPicture(path);
     if (picture.isNull()) return;
     state_.SlideShowActive = false;
+    steps_ = steps;
+    stepIndex_ = steps.indexOf(path);
     showPicture(picture);
+    steps_.clear();
+    stepIndex_ = -1;
+    setFullScreenView(false);
 }
 
 void Toonfotogroot::showLargeView(const QImage& image) {
@@ -126,17 +134,79 @@ void Toonfotogroot::runSlideShow() {
     showPaths_.clear();
     preloaded_ = Picture();
     preloadIndex_ = -1;
+    setFullScreenView(false);
     state_.ListClickEnabled = true;
     state_.SlideShowActive = false;
 }
 
 void Toonfotogroot::fitLargeView() {
+    fotozien_->setPixmap(QPixmap::fromImage(fototoon_.image));
+    if (fullScreen_) {
+        placePicture();
+        return;
+    }
     const QSize size = kavelora::fitLargeView(fototoon_.natural, screenSize());
     // The inner area is the picture's size; the frame and title bar lie around it.
     setFixedSize(size);
     fotozien_->setGeometry(0, 0, size.width(), size.height());
-    fotozien_->setPixmap(QPixmap::fromImage(fototoon_.image));
     centreOverMainWindow(this, mainWindow_);
+}
+
+// Full screen, the picture is as large as the screen allows, proportions kept, centred on black.
+void Toonfotogroot::placePicture() {
+    if (!fullScreen_) return;
+    QSize shown = fototoon_.natural.scaled(size(), Qt::KeepAspectRatio);
+    if (shown.isEmpty()) shown = size();
+    fotozien_->setGeometry((width() - shown.width()) / 2, (height() - shown.height()) / 2, shown.width(),
+                           shown.height());
+}
+
+void Toonfotogroot::setFullScreenView(bool on) {
+    if (fullScreen_ == on) return;
+    fullScreen_ = on;
+    // The picture is decoded again for its new size (a start picture keeps the one it has).
+    if (isVisible() && !fototoon_.path.startsWith(':')) {
+        Picture again = loadPicture(fototoon_.path);
+        if (!again.isNull()) fototoon_ = std::move(again);
+    }
+    if (on) {
+        // A window of fixed size cannot be made to fill the screen. The window manager is asked once it
+        // has seen the window become resizable: asked at once, it may still judge the old fixed size.
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        QTimer::singleShot(50, this, [this] { askFullScreen(4); });
+    } else {
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    }
+    if (isVisible()) fitLargeView();
+}
+
+// A busy window manager may still turn the request down (the window's state falls back); it is asked
+// again a few times.
+void Toonfotogroot::askFullScreen(int tries) {
+    if (!fullScreen_ || tries == 0) return;
+    if (!(windowState() & Qt::WindowFullScreen)) setWindowState(windowState() | Qt::WindowFullScreen);
+    QTimer::singleShot(250, this, [this, tries] { askFullScreen(tries - 1); });
+}
+
+void Toonfotogroot::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placePicture();
+}
+
+// The next (direction 1) or previous (-1) photo of the list that can be shown; at either end nothing
+// changes.
+void Toonfotogroot::step(int direction) {
+    if (state_.SlideShowActive || stepIndex_ < 0) return;
+    for (int i = stepIndex_ + direction; i >= 0 && i < steps_.size(); i += direction) {
+        Picture picture = loadPicture(steps_[i]);
+        if (picture.isNull()) continue;
+        stepIndex_ = i;
+        fototoon_ = std::move(picture);
+        fitLargeView();
+        emit photoShown(fototoon_.path);
+        return;
+    }
 }
 
 void Toonfotogroot::showEvent(QShowEvent* event) {
@@ -155,6 +225,32 @@ void Toonfotogroot::showEvent(QShowEvent* event) {
 }
 
 void Toonfotogroot::keyPressEvent(QKeyEvent* event) {
+    // F11 fills the screen or leaves it; Escape leaves full screen first, and the show (or the single
+    // view) goes on in its window.
+    if (event->key() == Qt::Key_F11 || (event->key() == Qt::Key_Escape && fullScreen_)) {
+        setFullScreenView(!fullScreen_ && event->key() == Qt::Key_F11);
+        event->accept();
+        return;
+    }
+    // In a single large view the arrow keys step through the file list.
+    if (!state_.SlideShowActive) {
+        switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down:
+        case Qt::Key_PageDown:
+            step(1);
+            event->accept();
+            return;
+        case Qt::Key_Left:
+        case Qt::Key_Up:
+        case Qt::Key_PageUp:
+            step(-1);
+            event->accept();
+            return;
+        default:
+            break;
+        }
+    }
     // Escape asks the show to end once the photo on screen has had its interval; the window stays.
     // A single large view has no interval: Escape closes it. Every other key is ignored.
     if (event->key() == Qt::Key_Escape) {

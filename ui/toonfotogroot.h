@@ -19,8 +19,8 @@ public:
     Toonfotogroot(kavelora::Declararties& state, QWidget* mainWindow);
 
     // Shows the photo at path until the user closes the window; no timer runs. Does nothing when the
-    // photo cannot be loaded.
-    void showLargeView(const QString& path);
+    // photo cannot be loaded. The arrow keys step through steps (the file list), from path's place in it.
+    void showLargeView(const QString& path, const QStringList& steps = {});
     // The same for a picture the program draws itself (the start picture), given at device pixels.
     void showLargeView(const QImage& image);
 
@@ -41,6 +41,8 @@ public:
 
     // The screen size the view fits itself into (the main window's screen).
     QSize screenSize() const;
+    // Whether the view fills the screen (F11 toggles it, Escape leaves it).
+    bool isFullScreenView() const { return fullScreen_; }
 
 signals:
     // After the window has fitted itself to a photo, just before it appears.
@@ -50,9 +52,14 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void fitLargeView();
+    void setFullScreenView(bool on);
+    void askFullScreen(int tries);
+    void placePicture();
+    void step(int direction);
     void showPicture(const Picture& picture);  // modal; returns when hidden or closed
 
     kavelora::Declararties& state_;
@@ -64,4 +71,7 @@ private:
     QStringList showPaths_;            // the photos of the running show, in list order
     Picture preloaded_;
     int preloadIndex_ = -1;            // the show's index that preloaded_ belongs to
+    bool fullScreen_ = false;          // kept from photo to photo of a show, until the view closes
+    QStringList steps_;                // what the arrow keys step through in a single large view
+    int stepIndex_ = -1;               // the place of the photo shown in steps_
 };

@@ -77,7 +77,7 @@ TEST(BuiltInTexts, WordsAreEnglish) {
                                                  {35, "Date digitized"}, {88, "Relative"},   {91, "digitized date"}};
     for (const auto& [index, text] : whole) EXPECT_EQ(builtInText(index), text) << index;
     const std::pair<int, const char*> parts[] = {
-        {71, "without losing quality"}, {73, "change an individual picture"},
+        {71, "without losing quality"}, {73, "Click one to see it and change its times"},
         {74, "save your project in the menu, or show your current project as a slide show."}};
     for (const auto& [index, text] : parts) EXPECT_NE(builtInText(index).find(text), std::string::npos) << index;
 }

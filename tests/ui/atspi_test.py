@@ -274,8 +274,10 @@ def drive(process, out, values):
     # The date dialog's fields are spin boxes with their values; its hidden hand-entry box is not in
     # the tree.
     pencil = find(frame, pyatspi.ROLE_PUSH_BUTTON, "Change original date")
-    pencil.queryComponent().grabFocus()
-    wait_for(lambda: has(pencil, pyatspi.STATE_FOCUSED), "the pencil button takes the focus")
+    # The window may still be getting its activation back from the closed dialog: ask again until
+    # the focus is reported.
+    wait_for(lambda: pencil.queryComponent().grabFocus() and False or has(pencil, pyatspi.STATE_FOCUSED),
+             "the pencil button takes the focus")
     key("space")
     dates = wait_for(lambda: shown_dialog(app, pyatspi.ROLE_SPIN_BUTTON), "the pencil button opens the date dialog")
     if dates is not None:

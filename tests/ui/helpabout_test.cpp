@@ -59,9 +59,9 @@ private slots:
         QCOMPARE(label(help, "Label3"), QString("How to?"));
         QCOMPARE(label(help, "Label6"), QString("Problems?"));
         QCOMPARE(help->findChild<QPushButton*>("Command1")->text(), QString("OK"));
-        const int texts[] = {71, 73, 74, 76};
-        const char* names[] = {"Label2", "Label4", "Label5", "Label7"};
-        for (int i = 0; i < 4; ++i)
+        const int texts[] = {71, 73, 74, 188, 189, 76};
+        const char* names[] = {"Label2", "Label4", "Label5", "Label8", "Label9", "Label7"};
+        for (int i = 0; i < 6; ++i)
             QCOMPARE(label(help, names[i]), QString::fromStdString(kavelora::builtInText(texts[i])));
 
         QVERIFY(kavelora::writeFileReplacing(kavelora::joinPath(state_.ProgramFolder, "KaveloraNL.lng"),
@@ -86,7 +86,8 @@ private slots:
         auto* help = new Helpform(state_, main_);
         open(help);
         QList<QWidget*> controls;
-        for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label6", "Label7", "Command1"})
+        for (const char* name : {"Label1", "Label2", "Label3", "Label4", "Label5", "Label8", "Label9", "Label6", "Label7",
+                                 "Command1"})
             controls << help->findChild<QWidget*>(name);
         for (const char* name : {"Label2", "Label3"}) {
             auto* longText = help->findChild<QLabel*>(name);
@@ -223,6 +224,13 @@ private slots:
         state_.ProgramFolder = QFile::encodeName(prefix.filePath("bin")).toStdString();
         overscherm about(state_, main_);
         QCOMPARE(about.pageAddress(), QUrl::fromLocalFile(readme));
+    }
+
+    // Run from a build folder that lies anywhere (here a temporary folder with no README near it), the
+    // link is the README of the checkout the program was built from.
+    void aboutPageFromABuildFolderAnywhere() {
+        overscherm about(state_, main_);
+        QCOMPARE(about.pageAddress(), QUrl::fromLocalFile(QDir::cleanPath(KAVELORA_SOURCE_DIR "/README.md")));
     }
 
 private:

@@ -72,6 +72,7 @@ private:
         auto* browser = child<FolderBrowser>("FolderBrowser1");
         browser->txtFolder()->clear();
         QTest::keyClicks(browser->txtFolder(), folder);
+        waitForFileList();
     }
     void doubleClickFile(const QString& name) {
         const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);
@@ -252,6 +253,7 @@ private slots:
         });
         QTest::mouseClick(browser->cmdBrowse(), Qt::LeftButton);
         QCOMPARE(title, QString("Select Folder"));
+        waitForFileList();
         QCOMPARE(files()->count(), 6);
 
         // The pickers start at a folder the user knows: the file panel's at its own, the export's at the

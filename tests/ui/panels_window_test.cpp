@@ -61,6 +61,7 @@ private:
         auto* browser = child<FolderBrowser>("FolderBrowser1");
         browser->txtFolder()->clear();
         QTest::keyClicks(browser->txtFolder(), QString::fromStdString(folder));
+        waitForFileList();
     }
     QPoint fileAt(const QString& name) {
         const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);

@@ -38,6 +38,7 @@ class ThumbnailsWindowTest : public WindowFixture {
         auto* box = child<FolderBrowser>("FolderBrowser1")->txtFolder();
         box->clear();
         QTest::keyClicks(box, folder);
+        waitForFileList();
     }
     int rowOf(const char* name) {
         for (int r = 0; r < files()->count(); ++r)

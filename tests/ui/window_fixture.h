@@ -14,6 +14,7 @@
 #include "session/declararties.h"
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
+#include "ui/filepanel.h"
 #include "ui/hoofdscherm.h"
 
 namespace kavelora::test {
@@ -55,6 +56,8 @@ protected:
     QAction* action(const char* name) { return childOf<QAction>(w->menuBar(), name); }
     void click(const char* name) { QTest::mouseClick(child<QAbstractButton>(name), Qt::LeftButton); }
     QListWidget* files() { return child<QListWidget>("File1"); }
+    // A folder is listed beside the typing; waits until File1 shows the folder typed last.
+    void waitForFileList() { QTRY_VERIFY(!w->findChild<FilePanel*>()->listingInHand()); }
     QListView* list() { return child<QListView>("sortlijst"); }
 };
 

@@ -97,6 +97,7 @@ private:
         auto* box = child<QWidget>("FolderBrowser1")->findChild<QLineEdit*>();
         box->clear();
         QTest::keyClicks(box, QString::fromStdString(folder));
+        waitForFileList();
     }
     void openFileWithEnter(int row) {
         files()->setFocus();
