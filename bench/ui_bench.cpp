@@ -544,7 +544,7 @@ int main(int argc, char** argv) {
     }
     report(qPrintable("new mask for SET 01, " + entries + " entries"), v);
 
-    // 4. A 24-megapixel photo, double-clicked in File1 until the preview Image1 has painted.
+    // 4. A 24-megapixel photo, clicked in File1 (after another one) until the preview Image1 has painted.
     const QString big = work.filePath("big/big.jpg");
     fs::create_directories(QFile::encodeName(work.filePath("big")).toStdString());
     if (QProcess::execute("convert", {"-size", "6000x4000", "plasma:", big}) != 0) qFatal("convert failed");
@@ -555,11 +555,12 @@ int main(int argc, char** argv) {
     settle();
     auto* Image1 = child<QLabel>(&w, "Image1");
     const QPoint at = File1->visualItemRect(File1->findItems("big.jpg", Qt::MatchExactly).value(0)).center();
+    const QPoint other = File1->visualItemRect(File1->findItems("show1.jpg", Qt::MatchExactly).value(0)).center();
     v.clear();
     for (int r = 0; r < Runs; ++r) {
-        QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, other);
         settle();
-        v.push_back(untilPainted(Image1, [&] { QTest::mouseDClick(File1->viewport(), Qt::LeftButton, {}, at); }));
+        v.push_back(untilPainted(Image1, [&] { QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, at); }));
         settle();
     }
     report("preview of a 24-MP JPEG", v);
