@@ -240,44 +240,52 @@ int thumbnailGridFigures(int argc, char** argv) {
     QObject::connect(loader, &ThumbnailLoader::arrived, [&](const QStringList& paths) { arrived += static_cast<int>(paths.size()); });
     settle();
 
+    QString folder;
+    // Every cell on screen shows its thumbnail (or its file's failure).
+    auto pageDone = [&] {
+        const QModelIndex top = File1->indexAt(QPoint(2, 2));
+        if (!top.isValid()) return false;
+        for (int r = top.row(); r < File1->count(); ++r) {
+            const QRect cell = File1->visualRect(File1->model()->index(r, 0));
+            if (cell.top() > File1->viewport()->height()) break;
+            if (loader->state(folder + "/" + File1->item(r)->text()) == ThumbnailLoader::State::Waiting) return false;
+        }
+        return true;
+    };
+    // Runs an event loop that sleeps between events, as the window's does, calling step every 5 ms
+    // until it says done.
+    auto loopUntil = [&](const std::function<bool()>& step) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setInterval(5);
+        QElapsedTimer t;
+        t.start();
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (step() || t.elapsed() > 2 * TimeoutMs) loop.quit();
+        });
+        timer.start();
+        loop.exec();
+    };
+
     std::vector<double> stalls;
     long peakKb = 0;
     QElapsedTimer all;
     double firstMs = 0;
     for (int f = 0; f < Folders; ++f) {
         fs::remove_all(QFile::encodeName(work.filePath("cache")).toStdString());
-        const QString folder = work.filePath(QString("photos%1").arg(f));
+        folder = work.filePath(QString("photos%1").arg(f));
         // The listing has a figure of its own: this one starts once the folder is listed.
         arrived = 0;
         all.start();
         typeFolder(w, folder);
         stalls.push_back(longestStall([&] {
-            QScrollBar* bar = File1->verticalScrollBar();
-            QElapsedTimer t;
-            t.start();
             // The next page once every cell on screen shows its thumbnail, as a user looking at each.
-            auto pageDone = [&] {
-                const QModelIndex top = File1->indexAt(QPoint(2, 2));
-                if (!top.isValid()) return false;
-                for (int r = top.row(); r < File1->count(); ++r) {
-                    const QRect cell = File1->visualRect(File1->model()->index(r, 0));
-                    if (cell.top() > File1->viewport()->height()) break;
-                    if (loader->state(QFile::decodeName(QFile::encodeName(folder + "/" + File1->item(r)->text()))) ==
-                        ThumbnailLoader::State::Waiting)
-                        return false;
-                }
-                return true;
-            };
-            // An event loop that sleeps between events, as the window's does.
-            QEventLoop loop;
-            QTimer step;
-            step.setInterval(5);
-            QObject::connect(&step, &QTimer::timeout, [&] {
-                if (arrived >= Photos || t.elapsed() > 2 * TimeoutMs) loop.quit();
-                else if (pageDone() && bar->value() < bar->maximum()) bar->setValue(bar->value() + bar->pageStep());
+            QScrollBar* bar = File1->verticalScrollBar();
+            loopUntil([&] {
+                if (arrived >= Photos) return true;
+                if (pageDone() && bar->value() < bar->maximum()) bar->setValue(bar->value() + bar->pageStep());
+                return false;
             });
-            step.start();
-            loop.exec();
         }));
         if (f == 0) {
             firstMs = ms(all);
@@ -285,8 +293,31 @@ int thumbnailGridFigures(int argc, char** argv) {
         }
         if (arrived < Photos) std::printf("  (only %d of %d thumbnails came)\n", arrived, Photos);
     }
+    // A folder of 20,000 photos with the grid on: from its last key until the first page has its
+    // thumbnails, only the cells on screen and near them are asked for.
+    fs::remove_all(QFile::encodeName(work.filePath("cache")).toStdString());
+    folder = work.filePath("photos20k");
+    const fs::path many = QFile::encodeName(folder).toStdString();
+    fs::create_directories(many);
+    const fs::path source = QFile::encodeName(work.filePath("photos0")).toStdString();
+    for (int i = 0; i < 20000; ++i) {
+        char name[16], from[16];
+        std::snprintf(name, sizeof name, "%05d.jpg", i);
+        std::snprintf(from, sizeof from, "%05d.jpg", i % Photos);
+        fs::create_hard_link(source / from, many / name);
+    }
+    typeAllButLast(w, folder);
+    settle();
+    arrived = 0;
+    const double listed = longestStall([&] {
+        QTest::keyClick(child<FolderBrowser>(&w, "FolderBrowser1")->txtFolder(), folder.back().toLatin1());
+        loopUntil(pageDone);
+    });
+    const int firstPage = arrived;
     reportStall(qPrintable(QString("stall: %1 thumbnails arrive in the grid").arg(Photos)), stalls);
     std::printf("%-48s %9.1f ms\n", qPrintable(QString("grid scrolled through %1 new thumbnails").arg(Photos)), firstMs);
+    reportStall(qPrintable(QString("stall: grid of %1 files, first page").arg(File1->count())), {listed});
+    std::printf("%-48s %9d\n", "thumbnails made for that first page", firstPage);
     std::printf("%-48s %9.1f MB\n", qPrintable(QString("peak resident memory, %1 thumbnails shown").arg(Photos)), peakKb / 1024.0);
     std::fflush(stdout);
     return 0;
@@ -513,7 +544,7 @@ int main(int argc, char** argv) {
     }
     report(qPrintable("new mask for SET 01, " + entries + " entries"), v);
 
-    // 4. A 24-megapixel photo, double-clicked in File1 until the preview Image1 has painted.
+    // 4. A 24-megapixel photo, clicked in File1 (after another one) until the preview Image1 has painted.
     const QString big = work.filePath("big/big.jpg");
     fs::create_directories(QFile::encodeName(work.filePath("big")).toStdString());
     if (QProcess::execute("convert", {"-size", "6000x4000", "plasma:", big}) != 0) qFatal("convert failed");
@@ -524,11 +555,12 @@ int main(int argc, char** argv) {
     settle();
     auto* Image1 = child<QLabel>(&w, "Image1");
     const QPoint at = File1->visualItemRect(File1->findItems("big.jpg", Qt::MatchExactly).value(0)).center();
+    const QPoint other = File1->visualItemRect(File1->findItems("show1.jpg", Qt::MatchExactly).value(0)).center();
     v.clear();
     for (int r = 0; r < Runs; ++r) {
-        QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, other);
         settle();
-        v.push_back(untilPainted(Image1, [&] { QTest::mouseDClick(File1->viewport(), Qt::LeftButton, {}, at); }));
+        v.push_back(untilPainted(Image1, [&] { QTest::mouseClick(File1->viewport(), Qt::LeftButton, {}, at); }));
         settle();
     }
     report("preview of a 24-MP JPEG", v);

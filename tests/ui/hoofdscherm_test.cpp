@@ -37,6 +37,7 @@
 #include "ui/changedate.h"
 #include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
+#include "ui/reportdialog.h"
 #include "ui/setselector.h"
 #include "ui/taalselect.h"
 #include "ui/toonfotogroot.h"
@@ -695,8 +696,9 @@ private slots:
         QString asked;
         whenShown<QMessageBox>([&](QMessageBox* box) {
             asked = box->text();
-            // Skipping names the entry left out in the report that follows.
-            if (answer == "skipexisting") whenShown<QDialog>([](QDialog* d) { d->close(); });
+            // Skipping names the entry left out in the report that follows (not the progress dialog,
+            // which may be the modal one when the poller looks).
+            if (answer == "skipexisting") whenShown<ReportDialog>([](ReportDialog* d) { d->close(); });
             QTest::mouseClick(childOf<QAbstractButton>(box, answer.toLatin1().constData()), Qt::LeftButton);
         });
         click("bExport");

@@ -216,6 +216,7 @@ private slots:
         };
         const int beforeLeaving = shownOfFirst() + gridLoader()->busy();
         w->setFileFolder(QString::fromStdString(other.path()));
+        waitForFileList();
         QCOMPARE(files()->count(), 50);
         QTRY_VERIFY_WITH_TIMEOUT(gridLoader()->state(QString::fromStdString(other.file("o0000.jpg"))) ==
                                      ThumbnailLoader::State::Shown, 20000);

@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QtTest>
 #include <memory>
 
@@ -25,6 +26,7 @@ protected:
     std::unique_ptr<Declararties> s;
     std::unique_ptr<hoofdscherm> w;
     bool ended = false;  // "End program" was chosen
+    std::unique_ptr<QTimer> modalWatch;
 
     // Once per test program, so that no test reads or writes the user's settings or thumbnails.
     static void useOwnConfigFolder() {
@@ -41,11 +43,35 @@ protected:
         ended = false;
         w->setEndProgram([this] { ended = true; });
         w->show();
+        watchForUnansweredBoxes();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    // A modal box that no test step answers would hold its test until the run's time-out, with nothing
+    // said: after 20 s it is named on stderr and closed, and the test goes on to fail where it is.
+    void watchForUnansweredBoxes() {
+        modalWatch = std::make_unique<QTimer>();
+        auto since = std::make_shared<QPointer<QWidget>>();
+        auto seconds = std::make_shared<int>(0);
+        QObject::connect(modalWatch.get(), &QTimer::timeout, [since, seconds] {
+            QWidget* open = QApplication::activeModalWidget();
+            if (open == nullptr || open != since->data()) {
+                *since = open;
+                *seconds = 0;
+                return;
+            }
+            if (++*seconds < 20) return;
+            auto* box = qobject_cast<QMessageBox*>(open);
+            qWarning("closing a modal %s \"%s\" that nothing answered for 20 s: %s", open->metaObject()->className(),
+                     qPrintable(open->objectName()), box ? qPrintable(box->text()) : "");
+            *seconds = 0;
+            open->close();
+        });
+        modalWatch->start(1000);
     }
     // After each test.
     void closeWindow() {
         deletePendingPollers();
+        modalWatch.reset();
         w.reset();
         s.reset();
         programDir.reset();
