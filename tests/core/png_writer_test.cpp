@@ -74,7 +74,9 @@ TEST(PngFromRows, ChunksTextsAndPixelData) {
                                   byte(at + 10 + length) << 8 | byte(at + 11 + length);
         EXPECT_EQ(crc, crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))) << body.substr(0, 4);
         types.push_back(body.substr(0, 4));
-        if (types.back() == "IHDR") EXPECT_EQ(body.substr(4), std::string("\0\0\0\3\0\0\0\2\x08\x02\0\0\0", 13));
+        if (types.back() == "IHDR") {
+            EXPECT_EQ(body.substr(4), std::string("\0\0\0\3\0\0\0\2\x08\x02\0\0\0", 13));
+        }
         if (types.back() == "IDAT") idat = body.substr(4);
         at += 12 + length;
     }
