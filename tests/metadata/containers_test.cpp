@@ -254,7 +254,7 @@ TEST(FileTypes, SniffedFromTheFirstBytes) {
         {std::string("\0\0\0\x18" "ftypmp42\0\0\0\0isommp42", 24), FileType::QuickTime},
         {std::string("\0\0\0\x08wide\0\0\0\0mdat", 16), FileType::QuickTime},
         {std::string("II*\0\x10\0\0\0CR\x02\0", 12), FileType::Cr2},
-        {std::string("MM\0*\0\0\0\x10CR\x02\0", 12), FileType::Tiff},
+        {std::string("MM\0*\0\0\0\x10" "CR\x02\0", 12), FileType::Tiff},
         {std::string("IIRO\x08\0\0\0", 8), FileType::Orf},
         {std::string("IIRS\x08\0\0\0", 8), FileType::Orf},
         {std::string("MMOR\0\0\0\x08", 8), FileType::Orf},

@@ -305,12 +305,12 @@ private slots:
         clip.creation = clip.modification = 3700000000u;
         clip.tracks = {{"vide", 0, 3700000000u, 3700000000u, 640, 480}};
         clip.make = "Caf\xC3\xA9 Cams";
-        clip.model = "\xC3\x9Cber 5";
+        clip.model = "\xC3\x9C" "ber 5";
         writeBytes(photos->file("clip.mp4"), buildClip(clip));
         typeFolder(QString::fromStdString(photos->path()));
         doubleClickFile("clip.mp4");
         QCOMPARE(text("fabricantl"), QString::fromUtf8(": Caf\xC3\xA9 Cams"));
-        QCOMPARE(text("modell"), QString::fromUtf8(": \xC3\x9Cber 5"));
+        QCOMPARE(text("modell"), QString::fromUtf8(": \xC3\x9C" "ber 5"));
     }
 
     void doubleClickShowsThePhoto() {
