@@ -68,13 +68,6 @@ private:
 
     void writePhoto(const char* name, const ExifImage& img) { writeBytes(photos->file(name), buildJpeg(img).bytes); }
 
-    // Types the photo folder into FolderBrowser1 as the user would.
-    void typeFolder(const QString& folder) {
-        auto* browser = child<FolderBrowser>("FolderBrowser1");
-        browser->txtFolder()->clear();
-        QTest::keyClicks(browser->txtFolder(), folder);
-        waitForFileList();
-    }
     void doubleClickFile(const QString& name) {
         const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());

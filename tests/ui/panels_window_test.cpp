@@ -57,12 +57,6 @@ private:
     std::string pathAt(int row) { return s->project.ProjectTable.at(row).ProjectPath; }
     std::string nameAt(int row) { return std::filesystem::path(pathAt(row)).filename().string(); }
 
-    void typeFolder(const std::string& folder) {
-        auto* browser = child<FolderBrowser>("FolderBrowser1");
-        browser->txtFolder()->clear();
-        QTest::keyClicks(browser->txtFolder(), QString::fromStdString(folder));
-        waitForFileList();
-    }
     QPoint fileAt(const QString& name) {
         const QList<QListWidgetItem*> found = files()->findItems(name, Qt::MatchExactly);
         if (found.isEmpty()) qFatal("no file %s", qPrintable(name));

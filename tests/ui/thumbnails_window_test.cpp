@@ -34,12 +34,6 @@ class ThumbnailsWindowTest : public WindowFixture {
 
     std::string samples;
 
-    void showFolder(const QString& folder) {
-        auto* box = child<FolderBrowser>("FolderBrowser1")->txtFolder();
-        box->clear();
-        QTest::keyClicks(box, folder);
-        waitForFileList();
-    }
     int rowOf(const char* name) {
         for (int r = 0; r < files()->count(); ++r)
             if (files()->item(r)->text() == name) return r;
@@ -51,15 +45,6 @@ class ThumbnailsWindowTest : public WindowFixture {
     QPoint pictureOf(int row) {
         const QRect cell = files()->visualRect(files()->model()->index(row, 0));
         return {cell.center().x(), cell.top() + cell.height() * 2 / 5};
-    }
-    void restart() {
-        w.reset();
-        s = std::make_unique<Declararties>();
-        s->ProgramFolder = programDir->path();
-        w = std::make_unique<hoofdscherm>(*s);
-        w->setEndProgram([] {});
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
 
 private slots:
@@ -76,7 +61,7 @@ private slots:
         if (samples.empty()) QSKIP("camera samples not found");
         QVERIFY(!action("thumbnails")->isChecked());
         QVERIFY(!isGrid());
-        showFolder(QString::fromStdString(samples));
+        typeFolder(QString::fromStdString(samples));
         QVERIFY(files()->count() > 10);
         action("thumbnails")->trigger();
         QVERIFY(action("thumbnails")->isChecked());
@@ -108,7 +93,7 @@ private slots:
     // carries the photo's thumbnail.
     void gridSelectsOpensAndAddsAndTheProjectLinesCarryThumbnails() {
         if (samples.empty()) QSKIP("camera samples not found");
-        showFolder(QString::fromStdString(samples));
+        typeFolder(QString::fromStdString(samples));
         action("thumbnails")->trigger();
         QVERIFY(isGrid());
         const int first = rowOf("Canon_40D.jpg");
@@ -156,11 +141,11 @@ private slots:
     void gridRememberedAcrossRestarts() {
         action("thumbnails")->trigger();
         QVERIFY(readBytes(programDir->file("Kavelora-options.ini")).find("THUMBNAILS=TRUE\r\n") != std::string::npos);
-        restart();
+        reopenWindow();
         QVERIFY(action("thumbnails")->isChecked());
         QVERIFY(isGrid());
         action("thumbnails")->trigger();
-        restart();
+        reopenWindow();
         QVERIFY(!action("thumbnails")->isChecked());
         QVERIFY(!isGrid());
     }
@@ -189,7 +174,7 @@ private slots:
             for (const QList<QVariant>& batch : arrived) n += batch.at(0).toStringList().size();
             return n;
         };
-        showFolder(QString::fromStdString(folder.path()));
+        typeFolder(QString::fromStdString(folder.path()));
         QCOMPARE(files()->count(), 601);
         const QString firstPath = QString::fromStdString(folder.file("p0000.jpg"));
         QTRY_VERIFY_WITH_TIMEOUT(gridLoader()->state(firstPath) == ThumbnailLoader::State::Shown, 20000);

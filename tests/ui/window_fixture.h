@@ -16,6 +16,7 @@
 #include "tests/support/testutil.h"
 #include "tests/ui/modal_helpers.h"
 #include "ui/filepanel.h"
+#include "ui/folderbrowser.h"
 #include "ui/hoofdscherm.h"
 
 namespace kavelora::test {
@@ -37,6 +38,12 @@ protected:
     // Before each test.
     void openWindow() {
         programDir = std::make_unique<TempDir>();
+        reopenWindow();
+    }
+    // A new state and window on the same program folder, as the program finds them when started again.
+    void reopenWindow() {
+        modalWatch.reset();
+        w.reset();
         s = std::make_unique<Declararties>();
         s->ProgramFolder = programDir->path();
         w = std::make_unique<hoofdscherm>(*s);
@@ -84,6 +91,14 @@ protected:
     QListWidget* files() { return child<QListWidget>("File1"); }
     // A folder is listed beside the typing; waits until File1 shows the folder typed last.
     void waitForFileList() { QTRY_VERIFY(!w->findChild<FilePanel*>()->listingInHand()); }
+    // Types the photo folder into FolderBrowser1 as the user would, and waits for its list.
+    void typeFolder(const QString& folder) {
+        QLineEdit* box = child<FolderBrowser>("FolderBrowser1")->txtFolder();
+        box->clear();
+        QTest::keyClicks(box, folder);
+        waitForFileList();
+    }
+    void typeFolder(const std::string& folder) { typeFolder(QString::fromStdString(folder)); }
     QListView* list() { return child<QListView>("sortlijst"); }
 };
 

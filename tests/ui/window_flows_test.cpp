@@ -87,11 +87,6 @@ private:
             QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c)));
         }
     }
-    void typeFolder(const std::string& folder) {
-        folderBox()->clear();
-        QTest::keyClicks(folderBox(), QString::fromStdString(folder));
-        QTRY_VERIFY(!filePanel()->listingInHand());
-    }
     void addAll(const std::string& folder) {
         typeFolder(folder);
         click("allesselecteren");

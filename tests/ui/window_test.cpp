@@ -92,13 +92,6 @@ private:
             places[c->objectName()] = c->geometry();
         return places;
     }
-    // Types the folder into FolderBrowser1 and waits for the list.
-    void showFolder(const std::string& folder) {
-        auto* box = child<QWidget>("FolderBrowser1")->findChild<QLineEdit*>();
-        box->clear();
-        QTest::keyClicks(box, QString::fromStdString(folder));
-        waitForFileList();
-    }
     void openFileWithEnter(int row) {
         files()->setFocus();
         files()->setCurrentRow(row);
@@ -243,7 +236,7 @@ private slots:
         for (int i = 0; i < 8; ++i) deep += "/a-rather-long-folder-name-" + std::to_string(i);
         std::filesystem::create_directories(deep);
         writeBytes(deep + "/holiday-photo.jpg", buildJpeg().bytes);
-        showFolder(deep);
+        typeFolder(deep);
         openFileWithEnter(0);
         auto* path = child<ElidedLabel>("bestnaaml");
         QCOMPARE(path->text(), QString::fromStdString(deep + "/holiday-photo.jpg"));
@@ -261,7 +254,7 @@ private slots:
     // The preview keeps a portrait photo's proportions and is decoded at device pixels.
     void previewKeepsProportionsAtDevicePixels() {
         writeBytes(photos->file("portrait.jpg"), photoBytes(QSize(300, 600)));
-        showFolder(photos->path());
+        typeFolder(photos->path());
         openFileWithEnter(0);
         auto* preview = child<QLabel>("Image1");
         const QPixmap shown = preview->pixmap();
@@ -292,7 +285,7 @@ private slots:
     // screen nor a project line.
     void backingOutOfTheChangeDialog() {
         writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
-        showFolder(photos->path());
+        typeFolder(photos->path());
         openFileWithEnter(0);
         const QString before = child<QLabel>("datorgl")->text();
         whenShown<changedate>([](changedate* d) {
@@ -356,7 +349,7 @@ private slots:
         // Delete on the project list removes the selected lines; in a text box it removes a character.
         writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
         writeBytes(photos->file("b.jpg"), buildJpeg().bytes);
-        showFolder(photos->path());
+        typeFolder(photos->path());
         files()->selectAll();
         QTest::mouseClick(child<QPushButton>("Toevoegen"), Qt::LeftButton);
         QCOMPARE(s->project.EntryCount(), 2);
@@ -378,7 +371,7 @@ private slots:
     // right after its text box.
     void tabOrderFollowsThePanels() {
         writeBytes(photos->file("a.jpg"), buildJpeg().bytes);
-        showFolder(photos->path());
+        typeFolder(photos->path());
         openFileWithEnter(0);  // enables the date buttons
         activate();  // focus moves only in the active window
         child<QWidget>("editdatorg")->setFocus();
@@ -435,7 +428,7 @@ private slots:
         nikon.make = "NIKON CORPORATION";
         nikon.model.reset();
         writeBytes(photos->file("b.jpg"), buildJpeg(nikon).bytes);
-        showFolder(photos->path());
+        typeFolder(photos->path());
         openFileWithEnter(0);
         QCOMPARE(nameOf("fabricantl"), QString("Manufacturer: Canon"));
         QCOMPARE(nameOf("modell"), QString("Model: Canon EOS 40D"));
