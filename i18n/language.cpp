@@ -164,6 +164,7 @@ const std::array<std::string, LanguageTableSize>& builtInTable() {
         t[166] = "Slide interval (sec)";
         t[167] = "Backup copy";
         t[168] = "sorts photos and corrects their capture times";
+        t[169] = "The settings could not be saved";
         // The export and the files in its way.
         t[170] = "Files in the way";
         t[171] = "files in the export folder already have the names of copies, such as:";

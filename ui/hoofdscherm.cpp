@@ -1,6 +1,7 @@
 #include "ui/hoofdscherm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include <QAccessible>
@@ -519,7 +520,7 @@ void hoofdscherm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    saveSettings(state_);
+    if (saveSettings(state_).empty()) std::fprintf(stderr, "kavelora: %s\n", state_.LanguageTable[169].c_str());
     event->accept();
 }
 

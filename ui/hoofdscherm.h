@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include "session/declararties.h"
+#include "session/options.h"
 #include "ui/hoofdscherm_layout.h"
 
 class QAction;
@@ -85,6 +86,9 @@ public:
     kavelora::TripTimeline* tripTimeline() const { return timeline_; }
     void restoreShownPhoto();
     void setKeepFileDates(bool on);
+    // Changes the remembered options (loaded, changed by change, saved); a failed save is said in the
+    // grey strip and on stderr.
+    void changeOptions(const std::function<void(kavelora::Options&)>& change);
     // "Time zone of the trip…", "Copies get the capture time as file time" and "Align to GPS time" for
     // a set (hoofdscherm_zone.cpp).
     void chooseTripZone();

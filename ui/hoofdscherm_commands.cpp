@@ -4,6 +4,7 @@
 // metadata/timestamps, the sets in project/sets and project/align, the restore in metadata/restore, the
 // option in session/options.
 #include <algorithm>
+#include <cstdio>
 
 #include <QAction>
 #include <QCheckBox>
@@ -246,15 +247,19 @@ void hoofdscherm::restoreShownPhoto() {
 void hoofdscherm::setThumbnailGrid(bool on) {
     thumbnails_->setChecked(on);
     filePanel_->setThumbnailGrid(on);
-    Options options = loadOptions(state_.ProgramFolder);
-    options.ThumbnailGrid = on;
-    saveOptions(state_.ProgramFolder, options);
+    changeOptions([on](Options& o) { o.ThumbnailGrid = on; });
 }
 
 void hoofdscherm::setKeepFileDates(bool on) {
     state_.KeepFileDates = on;
     keepfiledates_->setChecked(on);
+    changeOptions([on](Options& o) { o.KeepFileDates = on; });
+}
+
+void hoofdscherm::changeOptions(const std::function<void(Options&)>& change) {
     Options options = loadOptions(state_.ProgramFolder);
-    options.KeepFileDates = on;
-    saveOptions(state_.ProgramFolder, options);
+    change(options);
+    if (!saveOptions(state_.ProgramFolder, options).empty()) return;
+    std::fprintf(stderr, "kavelora: %s\n", state_.LanguageTable[169].c_str());
+    showStatus(QString::fromStdString(state_.LanguageTable[169]));
 }

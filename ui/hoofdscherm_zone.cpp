@@ -58,9 +58,7 @@ void hoofdscherm::chooseTripZone() {
 void hoofdscherm::setCopyFileTimes(bool on) {
     state_.CopyFileTimes = on;
     copyfiletimes_->setChecked(on);
-    Options options = loadOptions(state_.ProgramFolder);
-    options.CopyFileTimes = on;
-    saveOptions(state_.ProgramFolder, options);
+    changeOptions([on](Options& o) { o.CopyFileTimes = on; });
 }
 
 void hoofdscherm::alignSetToGps(int set) {

@@ -122,6 +122,20 @@ private slots:
         photos.reset();
     }
 
+    // Options that cannot be written anywhere (the program's folder and the configuration folder both
+    // lie under a plain file, which no user can get past) are said in the strip, not dropped in silence.
+    void aSettingThatCannotBeSavedIsSaid() {
+        const std::string blocker = photos->file("blocker");
+        writeBytes(blocker, "a plain file");
+        const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(blocker));
+        s->ProgramFolder = blocker + "/program";
+        action("thumbnails")->trigger();
+        qputenv("XDG_CONFIG_HOME", config);
+        QCOMPARE(strip()->text(), QString("The settings could not be saved"));
+        QCOMPARE(strip()->accessibleName(), strip()->text());
+    }
+
     // A folder that takes a quarter of a second to list: every letter typed meanwhile reaches the folder
     // box, each new letter cancels the listing in hand, and the list shows the folder finally typed.
     void typingGoesOnWhileAFolderIsListed() {
