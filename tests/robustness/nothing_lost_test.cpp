@@ -597,6 +597,10 @@ TEST(Leftovers, TheNextRunRemovesItsOwnKindAndNothingElse) {
         {out, "Trip0001.JPG.old.tmp-Q1w2E3.x", false},
     };
     for (const Case& c : cases) writeBytes(c.folder + "/" + c.name, "leftover?");
+    // Another user's file of the same shape is theirs to remove (root gives it away to see that).
+    const std::string others = in + "/p000.jpg.old.tmp-0ther5";
+    writeBytes(others, "another user's");
+    const bool given = ::chown(others.c_str(), 65534, 65534) == 0;
     const std::string held = out + "/Trip0003.JPG.tmp-H3ld00";  // a live export's
     writeBytes(held, "in hand");
     const int fd = ::open(held.c_str(), O_RDWR);
@@ -615,6 +619,7 @@ TEST(Leftovers, TheNextRunRemovesItsOwnKindAndNothingElse) {
     EXPECT_EQ(exported.status, 0) << exported.err;
     for (const Case& c : cases) EXPECT_EQ(exists(c.folder + "/" + c.name), !c.removed) << c.name;
     EXPECT_EQ(readBytes(held), "in hand");
+    if (given) EXPECT_EQ(readBytes(others), "another user's");
     ::close(fd);
 
     // A restore in the folder removes a backup's leftover too.
